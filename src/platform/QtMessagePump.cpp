@@ -1,0 +1,50 @@
+#include "QtMessagePump.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+namespace blockdock {
+namespace {
+
+const QEvent::Type kMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class MessageEvent final : public QEvent {
+public:
+    explicit MessageEvent(const Message& m) : QEvent(kMessageEvent), message(m) {}
+    Message message;
+};
+
+} // namespace
+
+QtMessagePump::QtMessagePump(QObject* parent) : QObject(parent) {}
+
+void QtMessagePump::setHandler(Handler handler)
+{
+    handler_ = std::move(handler);
+}
+
+void QtMessagePump::post(const Message& message)
+{
+    QCoreApplication::postEvent(this, new MessageEvent(message));
+}
+
+std::int64_t QtMessagePump::send(const Message& message)
+{
+    if (QThread::currentThread() == thread())
+        return handler_ ? handler_(message) : 0;
+    // A blocking queued call travels through the same event queue as the posts, so it is handled
+    // after everything this thread posted before it.
+    std::int64_t result = 0;
+    QMetaObject::invokeMethod(
+        this, [&] { result = handler_ ? handler_(message) : 0; }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+void QtMessagePump::customEvent(QEvent* event)
+{
+    if (event->type() == kMessageEvent && handler_)
+        handler_(static_cast<MessageEvent*>(event)->message);
+}
+
+} // namespace blockdock
