@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds Blockdock into a build folder (default: build). Extra arguments go to
+# CMake, for example -DBLOCKDOCK_ASAN=ON. Under CI warnings are errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build}
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake -S . -B "$build_dir" -G Ninja -DBLOCKDOCK_WERROR=$werror "$@" >/dev/null
+ninja -C "$build_dir"
