@@ -8,8 +8,11 @@ function(blockdock_test name)
   target_compile_definitions(${name} PRIVATE
     BLOCKDOCK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BLOCKDOCK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # blockdock_fuzz(NAME SOURCE f.cpp LIBS ... CORPUS dir)
