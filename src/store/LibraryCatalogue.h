@@ -1,0 +1,33 @@
+#pragma once
+// The server's catalogue of downloadable libraries, grouped by type, kept on disk as
+// "NewAllGalleryType.xml" in the library root and in memory as a LibraryCatalogue.
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace blockdock {
+
+struct LibraryRecord {
+    QString name;
+    QString url;
+    QString ver;
+    QString size;
+    QString describe;
+};
+
+// Key: the type's ordinal as "%03d_" followed by its id, so plain key order is document order.
+using LibraryCatalogue = std::map<QString, std::vector<LibraryRecord>>;
+
+QString CatalogueFilePath(const QString& libraryRoot);
+
+// Replaces catalogue from text when text parses as XML, storing text in "NewAllGalleryType.xml"
+// (in the encoding its declaration names; the library root is not created for it). Otherwise
+// the stored file is read. A document without a top-level root element leaves catalogue as it was.
+void ParseCatalogue(LibraryCatalogue& catalogue, const QString& text, const QString& libraryRoot);
+
+// The first record of that name in key order, or a record with every field empty.
+LibraryRecord FindLibraryRecord(const LibraryCatalogue& catalogue, const QString& name);
+
+} // namespace blockdock
