@@ -1,0 +1,3 @@
+#include "HostLinkTrace.h"
+
+Q_LOGGING_CATEGORY(lcHostLink, "blockdock.hostlink", QtWarningMsg)
