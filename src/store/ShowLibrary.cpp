@@ -2,6 +2,7 @@
 
 #include "MessagePump.h"
 #include "PromptService.h"
+#include "SafeName.h"
 #include "ShowList.h"
 
 #include <QDir>
@@ -28,6 +29,9 @@ Prompt LimitPrompt()
 ShowLibraryOutcome ShowLibrary(const QString& libraryRoot, const QString& name, PromptService& prompts,
                                LibraryChooser& chooser, MessagePump& panel)
 {
+    // The name becomes a folder under the library root; an empty one is listed and never shown.
+    if (!name.isEmpty() && !IsSafePathComponent(name))
+        return ShowLibraryOutcome::Refused;
     QDir().mkdir(libraryRoot);
     if (!QFileInfo::exists(ShowFilePath(libraryRoot)))
         (void)WriteShowList(libraryRoot, {});

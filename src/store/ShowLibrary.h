@@ -17,8 +17,8 @@ public:
 };
 
 enum class ShowLibraryOutcome {
-    Refused,  // the list is full and lacks the name, or "Show.xml" could not be written:
-              // nothing added, nothing to open
+    Refused,  // the list is full and lacks the name, the name is no plain folder name, or
+              // "Show.xml" could not be written: nothing added, nothing to open
     Added,    // appended to "Show.xml": the panel selects library root + "/" + name, clears
               // pendingOpenPath and runs LoadLibraries
     Listed,   // already shown: the panel opens it with pendingOpenPath "/" + name

@@ -1,0 +1,117 @@
+#include "LibraryNode.h"
+
+#include <algorithm>
+
+namespace blockdock {
+namespace {
+
+bool IsRoot(const LibraryNode& node)
+{
+    return !node.parent && node.title == kRootTitle;
+}
+
+// The folder a node lies in: its parent's path, or for a detached node the path's own folder.
+QString FolderOf(const LibraryNode& node)
+{
+    return node.parent ? node.parent->path : node.path.left(std::max<qsizetype>(node.path.lastIndexOf(u'/'), 0));
+}
+
+bool TitleMatches(const QString& title, const QString& lowerText)
+{
+    // Most titles have nothing to lower-case; spare them the copy.
+    return title.isLower() ? title.contains(lowerText) : title.toLower().contains(lowerText);
+}
+
+void CollectBlocks(const LibraryNode& folder, const QString& lowerText, bool ownFiles, std::vector<LibraryNode*>& found)
+{
+    if (ownFiles) {
+        for (const auto& file : folder.files) {
+            if (TitleMatches(file->title, lowerText))
+                found.push_back(file.get());
+        }
+    }
+    for (const auto& sub : folder.folders)
+        CollectBlocks(*sub, lowerText, true, found);
+}
+
+} // namespace
+
+std::unique_ptr<LibraryNode> MakeNode(const QString& ownerTitle, QString title, QString path, const QString& kind,
+                                      QString description)
+{
+    auto node = std::make_unique<LibraryNode>();
+    node->ownerTitle = ownerTitle;
+    node->title = std::move(title);
+    node->path = std::move(path);
+    node->kind = kind;
+    node->description = std::move(description);
+    return node;
+}
+
+bool AddChildNode(LibraryNode& parent, std::unique_ptr<LibraryNode> node, bool atFront)
+{
+    if (!node)
+        return false;
+    node->parent = &parent;
+    auto& list = node->isFile() ? parent.files : parent.folders;
+    list.insert(atFront ? list.begin() : list.end(), std::move(node));
+    return true;
+}
+
+std::unique_ptr<LibraryNode> RemoveChildNode(LibraryNode& parent, const LibraryNode& node)
+{
+    auto& list = node.isFile() ? parent.files : parent.folders;
+    const auto it = std::find_if(list.begin(), list.end(), [&node](const auto& child) { return child->title == node.title; });
+    if (it == list.end())
+        return nullptr;
+    std::unique_ptr<LibraryNode> removed = std::move(*it);
+    list.erase(it);
+    removed->parent = nullptr;
+    return removed;
+}
+
+void RenameNode(LibraryNode& node, const QString& newTitle)
+{
+    if (IsRoot(node))
+        return;
+    if (!node.isFile()) {
+        node.title = newTitle;
+        node.path = FolderOf(node) + u'/' + newTitle;
+        for (const auto& file : node.files)
+            file->path = node.path + file->path.mid(file->path.lastIndexOf(u'/'));
+        return;
+    }
+    const qsizetype slash = node.path.lastIndexOf(u'/');
+    const qsizetype dot = node.path.lastIndexOf(u'.');
+    if (dot < 0 || dot < slash)
+        return;
+    const QString extension = node.path.mid(dot);
+    node.title = newTitle;
+    node.path = FolderOf(node) + u'/' + newTitle + extension;
+}
+
+LibraryNode* FindNodeByPath(LibraryNode& node, const QString& path)
+{
+    if (node.path == path)
+        return &node;
+    for (const auto& folder : node.folders) {
+        if (LibraryNode* found = FindNodeByPath(*folder, path))
+            return found;
+    }
+    return nullptr;
+}
+
+std::vector<LibraryNode*> FindBlocksByName(LibraryNode& node, const QString& text)
+{
+    std::vector<LibraryNode*> found;
+    const QString lowerText = text.toLower();
+    if (node.isFile()) {
+        if (TitleMatches(node.title, lowerText))
+            found.push_back(&node);
+        return found;
+    }
+    CollectBlocks(node, lowerText, node.parent != nullptr, found);
+    return found;
+}
+
+} // namespace blockdock
