@@ -172,6 +172,13 @@ TEST_F(ShowLibraryTest, BrokenFileIsReplacedByTheNewName)
     EXPECT_EQ(Names(ReadShowList(root)), std::vector<QString>{U("b")});
 }
 
+TEST_F(ShowLibraryTest, NamesThatAreNotPlainFolderNamesAreRefused)
+{
+    for (const char* name : {"..", ".", "../up", "a/b", "a\\b"})
+        EXPECT_EQ(Show(U(name)), ShowLibraryOutcome::Refused) << name;
+    EXPECT_FALSE(QFileInfo::exists(ShowFilePath(root)));
+}
+
 TEST_F(ShowLibraryTest, UnwritableFileIsNotReportedAsAdded)
 {
     QDir().mkpath(ShowFilePath(root));  // a folder where the file should be

@@ -1,0 +1,126 @@
+#include "LibraryTree.h"
+
+#include "FileOps.h"
+#include "FolderScan.h"
+#include "PathNames.h"
+#include "RecentList.h"
+#include "SafeName.h"
+#include "ShowList.h"
+#include "TimerService.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace blockdock {
+namespace {
+
+void AddBlocks(LibraryNode& category, QStringList blocks)
+{
+    category.files.reserve(static_cast<size_t>(blocks.size()));
+    for (QString& block : blocks) {
+        QString title = FileTitleFromPath(block, false);
+        AddChildNode(category, MakeNode(category.title, std::move(title), std::move(block), kFileKind), false);
+    }
+}
+
+void ScanLibrary(LibraryNode& library)
+{
+    QStringList categories = ListFolder(library.path, true);
+    SortPaths(categories);
+    const qsizetype looked = std::min<qsizetype>(categories.size(), kMaxCategories);
+    for (qsizetype i = 0; i < looked; ++i) {
+        QStringList blocks = ListFolder(categories[i], false);
+        if (blocks.isEmpty())
+            continue;
+        SortPaths(blocks);
+        QString title = FileTitleFromPath(categories[i], true);
+        auto category = MakeNode(library.title, std::move(title), std::move(categories[i]), kDirKind);
+        AddBlocks(*category, std::move(blocks));
+        AddChildNode(library, std::move(category), false);
+    }
+}
+
+void AddLibraries(LibraryNode& root)
+{
+    int added = 0;
+    for (const ShownLibrary& shown : ReadShowList(root.path)) {
+        if (added >= kMaxShownLibraries)
+            break;
+        // Names come from the server and the host: only a plain folder name may reach the disk.
+        if (!IsSafePathComponent(shown.name))
+            continue;
+        const QString folder = root.path + u'/' + shown.name;
+        if (!QFileInfo::exists(folder))
+            MakeDirs(folder);
+        if (FindNodeByPath(root, folder))
+            continue;
+        auto library = MakeNode(root.title, shown.name, folder, kDirKind);
+        ScanLibrary(*library);
+        AddChildNode(root, std::move(library), false);
+        ++added;
+    }
+}
+
+} // namespace
+
+void LoadLibraries(std::unique_ptr<LibraryNode>& root, const QString& libraryRoot, TimerService& timers)
+{
+    if (root) {
+        root->files.clear();
+        root->folders.clear();
+    } else {
+        root = MakeNode(QString(), kRootTitle, libraryRoot, kDirKind);
+    }
+    LoadRecentList(*root);
+    AddLibraries(*root);
+    timers.start(kTabsRebuildTimer, kTabsRebuildDelayMs);
+}
+
+void ReloadSection(std::unique_ptr<LibraryNode>& root, const QString& nameOrPath, TimerService& timers,
+                   LibraryTreePanel& panel)
+{
+    if (!root)
+        return;
+    if (nameOrPath == kRecentSection) {
+        LoadRecentList(*root);
+        return;
+    }
+    if (nameOrPath == kFavouritesSection) {
+        panel.reloadFavourites();
+        return;
+    }
+    if (!QFileInfo::exists(nameOrPath) || nameOrPath == root->path) {
+        LoadLibraries(root, root->path, timers);
+        return;
+    }
+    if (LibraryNode* node = FindNodeByPath(*root, nameOrPath)) {
+        if (node->parent == root.get()) {
+            node->folders.clear();
+            ScanLibrary(*node);
+            panel.libraryReloaded(*node, false);
+        }
+        return;
+    }
+    LibraryNode* parent = FindNodeByPath(*root, nameOrPath.left(std::max<qsizetype>(nameOrPath.lastIndexOf(u'/'), 0)));
+    if (!parent)
+        return;
+    if (parent == root.get()) {
+        auto library = MakeNode(root->title, FileTitleFromPath(nameOrPath, true), nameOrPath, kDirKind);
+        ScanLibrary(*library);
+        LibraryNode& added = *library;
+        AddChildNode(*root, std::move(library), false);
+        panel.libraryReloaded(added, false);
+    } else if (parent->parent == root.get()) {
+        QStringList blocks = ListFolder(nameOrPath, false);
+        if (blocks.isEmpty())
+            return;
+        SortPaths(blocks);
+        auto category = MakeNode(parent->title, FileTitleFromPath(nameOrPath, true), nameOrPath, kDirKind);
+        AddBlocks(*category, std::move(blocks));
+        AddChildNode(*parent, std::move(category), false);
+        panel.libraryReloaded(*parent, true);
+    }
+}
+
+} // namespace blockdock
