@@ -1,0 +1,145 @@
+#include "ServerFixture.h"
+
+#include "SampleWriter.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace blockdock::server::testing {
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "blockdock-server-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code error;
+    fs::remove_all(path_, error);
+}
+
+void ServerFixture::SetUp()
+{
+    std::string error;
+    ASSERT_TRUE(WriteSample(SampleOptions{data(), 0, 0, 0}, error)) << error;
+}
+
+void ServerFixture::TearDown()
+{
+    stop();
+}
+
+void ServerFixture::start(ServerOptions options)
+{
+    options.dataDir = data();
+    options.port = 0;
+    options.threads = 8;
+    options_ = options;
+    server_ = std::make_unique<LibraryServer>(options);
+    std::string error;
+    ASSERT_TRUE(server_->open(error)) << error;
+    thread_ = std::thread([this] { server_->run(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server_->running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(server_->running());
+}
+
+void ServerFixture::stop()
+{
+    if (!server_)
+        return;
+    server_->stop();
+    if (thread_.joinable())
+        thread_.join();
+    server_.reset();
+}
+
+void ServerFixture::restart()
+{
+    stop();
+    start(options_);
+}
+
+Reply ServerFixture::post(const std::string& pathAndQuery)
+{
+    httplib::Client client("127.0.0.1", port());
+    const auto result = client.Post(pathAndQuery.c_str(), "", "application/x-www-form-urlencoded");
+    return result ? Reply{result->status, result->body} : Reply{};
+}
+
+Reply ServerFixture::get(const std::string& path)
+{
+    httplib::Client client("127.0.0.1", port());
+    const auto result = client.Get(path.c_str());
+    return result ? Reply{result->status, result->body} : Reply{};
+}
+
+Reply ServerFixture::upload(const std::string& pathAndQuery, const std::string& fileName, const std::string& bytes)
+{
+    const std::string boundary = "---------------------------7b4a6d158c9Qy2Udf6e";
+    const std::string body = "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"parent_dir\"\r\n\r\n" + "\r\n" +
+                             "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"file\";filename=\"" + fileName +
+                             "\"\r\n" + "Content-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
+    httplib::Client client("127.0.0.1", port());
+    const auto result = client.Post(pathAndQuery.c_str(), body, ("multipart/form-data; boundary=" + boundary).c_str());
+    return result ? Reply{result->status, result->body} : Reply{};
+}
+
+std::string PathOf(const std::string& url)
+{
+    const auto scheme = url.find("://");
+    const auto slash = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    return slash == std::string::npos ? "/" : url.substr(slash);
+}
+
+std::string RunCommand(const std::string& command, int* status)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    std::array<char, 4096> buffer{};
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        output.append(buffer.data(), got);
+    const int result = pclose(pipe);
+    if (status)
+        *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+    return output;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Encode(const std::string& text)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += c;
+        } else {
+            out += '%';
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace blockdock::server::testing

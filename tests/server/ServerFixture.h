@@ -1,0 +1,77 @@
+#pragma once
+
+#include "LibraryServer.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace blockdock::server::testing {
+
+inline constexpr const char* kToken1 = "sample-token-10001";
+inline constexpr const char* kToken2 = "sample-token-10002";
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct Reply {
+    int status = 0;  // 0: no answer
+    std::string body;
+};
+
+// The server on a free loopback port, over a fresh copy of the small sample data.
+class ServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts a server over data() with these options; port 0 and the data folder are set here.
+    void start(ServerOptions options = {});
+    void stop();
+    // Stops and starts again over the same data folder, as after a restart.
+    void restart();
+
+    // A bodiless form request, as the panel sends it: query in the URL.
+    Reply post(const std::string& pathAndQuery);
+    Reply get(const std::string& path);
+    // A file upload whose body is byte for byte what the panel's WinHTTP back end sends.
+    Reply upload(const std::string& pathAndQuery, const std::string& fileName, const std::string& bytes);
+
+    [[nodiscard]] const std::filesystem::path& data() const { return data_.path(); }
+    [[nodiscard]] const std::string& base() const { return server_->baseUrl(); }
+    [[nodiscard]] int port() const { return server_->port(); }
+
+private:
+    TempDir data_;
+    ServerOptions options_;
+    std::unique_ptr<LibraryServer> server_;
+    std::thread thread_;
+};
+
+// The path part of one of the server's own download addresses.
+[[nodiscard]] std::string PathOf(const std::string& url);
+
+// Runs a shell command; its standard output, and its exit status in `status`.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+
+[[nodiscard]] std::string ReadFile(const std::filesystem::path& path);
+
+// Percent-encoding of a query value, as the panel encodes names.
+[[nodiscard]] std::string Encode(const std::string& text);
+
+}  // namespace blockdock::server::testing
