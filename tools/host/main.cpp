@@ -1,0 +1,37 @@
+// tinydraft-host: the reference host for the Blockdock panel. See --help and docs/host-link.md.
+#include "HostOptions.h"
+#include "JsonLine.h"
+#include "TinydraftHost.h"
+
+#include "RuntimeDirectory.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::signal(SIGPIPE, SIG_IGN);
+    const auto parsed = tinydraft::ParseHostOptions(app.arguments(), QStringLiteral(BLOCKDOCK_PANEL_PATH));
+    if (const auto* help = std::get_if<tinydraft::HelpRequested>(&parsed)) {
+        std::fputs(help->text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (const auto* error = std::get_if<tinydraft::OptionError>(&parsed)) {
+        std::fprintf(stderr, "tinydraft-host: %s (see --help)\n", error->message.toLocal8Bit().constData());
+        return 2;
+    }
+    const auto folder = blockdock::UserRuntimeDirectory();
+    if (!folder) {
+        const QByteArray line = tinydraft::JsonLine({{"event", "error"}, {"message", "no usable runtime folder"}});
+        std::fputs(line.constData(), stdout);
+        return 1;
+    }
+    tinydraft::TinydraftHost host(std::get<tinydraft::HostOptions>(parsed), *folder,
+                                  QStringLiteral(BLOCKDOCK_LAUNCH_TOKEN));
+    if (!host.start())
+        return 1;
+    return app.exec();
+}
