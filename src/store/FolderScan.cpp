@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cstring>
@@ -106,12 +107,16 @@ QStringList ListFolder(const QString& folder, bool wantFolders)
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return paths;
+    QStringDecoder fromUtf8(QStringDecoder::Utf8);
     ForEachEntry(dir, [&](const char* name, bool isFolder) {
-        const size_t length = std::strlen(name);
-        if (isFolder == wantFolders && (wantFolders || EndsWithDwg(name, length))) {
-            QString path;
-            path.reserve(folder.size() + 1 + static_cast<qsizetype>(length));
-            path.append(folder).append(u'/').append(QString::fromUtf8(name, static_cast<qsizetype>(length)));
+        const auto length = static_cast<qsizetype>(std::strlen(name));
+        if (isFolder == wantFolders && (wantFolders || EndsWithDwg(name, static_cast<size_t>(length)))) {
+            // One allocation per path: the name is decoded straight behind the folder.
+            QString path(folder.size() + 1 + length, Qt::Uninitialized);
+            QChar* out = std::copy(folder.cbegin(), folder.cend(), path.data());
+            *out++ = u'/';
+            out = fromUtf8.appendToBuffer(out, QByteArrayView(name, length));
+            path.truncate(out - path.constData());
             paths.append(std::move(path));
         }
         return true;
@@ -125,10 +130,16 @@ void SortPaths(QStringList& paths)
     if (paths.size() < 2)
         return;
     thread_local const PinyinCollator collator;
+    // Paths of one folder collate as their names do, and names are far cheaper to key.
+    const qsizetype folderEnd = paths[0].lastIndexOf(u'/') + 1;
+    const QStringView folder = QStringView(paths[0]).left(folderEnd);
+    const bool oneFolder = std::all_of(paths.cbegin(), paths.cend(), [&](const QString& p) {
+        return p.lastIndexOf(u'/') + 1 == folderEnd && QStringView(p).startsWith(folder);
+    });
     std::vector<std::pair<std::string, qsizetype>> keys;
     keys.reserve(static_cast<size_t>(paths.size()));
     for (qsizetype i = 0; i < paths.size(); ++i)
-        keys.emplace_back(collator.sortKey(paths[i]), i);
+        keys.emplace_back(collator.sortKey(oneFolder ? paths[i].mid(folderEnd) : paths[i]), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QStringList sorted;
     sorted.reserve(paths.size());

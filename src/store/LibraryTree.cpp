@@ -9,8 +9,13 @@
 #include "TimerService.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace blockdock {
 namespace {
@@ -41,11 +46,35 @@ void ScanLibrary(LibraryNode& library)
     }
 }
 
+// Each scan only reads the disk and fills its own detached library node, so the libraries are
+// scanned side by side; they join the tree on the calling thread afterwards.
+void ScanLibraries(const std::vector<std::unique_ptr<LibraryNode>>& libraries)
+{
+    std::atomic<size_t> next{0};
+    const auto scan = [&] {
+        for (size_t i = next++; i < libraries.size(); i = next++)
+            ScanLibrary(*libraries[i]);
+    };
+    const size_t helpers = std::min<size_t>(std::thread::hardware_concurrency(), libraries.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < helpers; ++i) {
+        try {
+            threads.emplace_back(scan);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers; this thread scans what is left
+        }
+    }
+    scan();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 void AddLibraries(LibraryNode& root)
 {
-    int added = 0;
+    std::vector<std::unique_ptr<LibraryNode>> libraries;
+    QSet<QString> names;
     for (const ShownLibrary& shown : ReadShowList(root.path)) {
-        if (added >= kMaxShownLibraries)
+        if (libraries.size() >= static_cast<size_t>(kMaxShownLibraries))
             break;
         // Names come from the server and the host: only a plain folder name may reach the disk.
         if (!IsSafePathComponent(shown.name))
@@ -53,13 +82,14 @@ void AddLibraries(LibraryNode& root)
         const QString folder = root.path + u'/' + shown.name;
         if (!QFileInfo::exists(folder))
             MakeDirs(folder);
-        if (FindNodeByPath(root, folder))
+        if (names.contains(shown.name) || FindNodeByPath(root, folder))
             continue;
-        auto library = MakeNode(root.title, shown.name, folder, kDirKind);
-        ScanLibrary(*library);
-        AddChildNode(root, std::move(library), false);
-        ++added;
+        names.insert(shown.name);
+        libraries.push_back(MakeNode(root.title, shown.name, folder, kDirKind));
     }
+    ScanLibraries(libraries);
+    for (auto& library : libraries)
+        AddChildNode(root, std::move(library), false);
 }
 
 } // namespace

@@ -84,6 +84,11 @@ TEST(SortPaths, OrdersByPinyinLikePairwiseComparison)
                                [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; }));
     EXPECT_EQ(Sorted(sorted), Sorted(mixed));
     EXPECT_LT(sorted.indexOf(U("/lib/安.dwg")), sorted.indexOf(U("/lib/沙.dwg")));
+
+    // Paths of different folders sort by the whole path.
+    QStringList folders{U("/y/a.dwg"), U("/x/b.dwg"), U("/x/a/c.dwg")};
+    SortPaths(folders);
+    EXPECT_EQ(folders, (QStringList{U("/x/a/c.dwg"), U("/x/b.dwg"), U("/y/a.dwg")}));
 }
 
 TEST_F(FolderScanTest, FolderHasFilesLooksAllTheWayDown)
