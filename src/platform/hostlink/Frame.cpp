@@ -20,8 +20,9 @@ void append(QByteArray& out, T value)
 
 void appendText(QByteArray& out, const QString& text)
 {
-    for (const QChar c : text)
-        append<std::uint16_t>(out, c.unicode());
+    const qsizetype at = out.size();
+    out.resize(at + 2 * text.size());
+    qToLittleEndian<std::uint16_t>(text.utf16(), text.size(), out.data() + at);
 }
 
 template <typename T>
@@ -35,8 +36,7 @@ std::optional<QString> readText(const char* at, std::size_t bytes)
     if (bytes % 2 != 0)
         return std::nullopt;
     QString text(static_cast<qsizetype>(bytes / 2), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(read<std::uint16_t>(at + 2 * i));
+    qFromLittleEndian<std::uint16_t>(at, text.size(), text.data());
     return text;
 }
 
