@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -17,12 +19,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+}  // namespace
+
+// cpp-httplib as packaged listens with a backlog of 5, so a burst of connections would wait
+// for SYN retries; listening again on the bound socket widens the queue.
+class HttpServer : public httplib::Server {
+public:
+    bool widenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
+
+namespace {
+
 constexpr std::size_t kMaxRequestBytes = 256u << 20;
 constexpr std::chrono::minutes kAnnouncementWindow{10};
 
 }  // namespace
 
-LibraryServer::LibraryServer(ServerOptions options) : http_(std::make_unique<httplib::Server>())
+LibraryServer::LibraryServer(ServerOptions options) : http_(std::make_unique<HttpServer>())
 {
     state_.options = std::move(options);
 }
@@ -79,10 +92,12 @@ bool LibraryServer::open(std::string& error)
         return false;
     state_.ads = LoadAds(state_.adsDir, warnings_);
 
-    httplib::Server& http = *http_;
+    HttpServer& http = *http_;
     const unsigned threads = state_.options.threads;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http.set_payload_max_length(kMaxRequestBytes);
+    // Replies are written in pieces; without this small replies wait for delayed ACKs.
+    http.set_tcp_nodelay(true);
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         ReplyWord(res, "error");
         res.status = 500;
@@ -104,7 +119,7 @@ bool LibraryServer::open(std::string& error)
     } else if (http.bind_to_port(host, state_.options.port)) {
         port_ = state_.options.port;
     }
-    if (port_ <= 0) {
+    if (port_ <= 0 || !http.widenBacklog()) {
         error = "cannot listen on " + host + ':' + std::to_string(state_.options.port);
         return false;
     }

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace blockdock::server {
+
+class HttpServer;
 
 // The library server: loads the data folder, binds its address and answers requests.
 class LibraryServer {
@@ -39,7 +37,7 @@ private:
     [[nodiscard]] bool loadUsers(std::string& error);
 
     ServerState state_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<HttpServer> http_;
     std::vector<std::string> warnings_;
     int port_ = 0;
 };

@@ -148,7 +148,8 @@ Serving:
   --search-nom TEXT          the nom attribute of search replies (default 1; 0 = download
                              results only on demand)
   --search-limit N           most results per search (default 500)
-  --threads N                request threads (default 64)
+  --threads N                request threads (default 256); a kept-alive connection
+                             holds one while it lasts
   --log                      one line per request on standard error
 
 Sample data:

@@ -19,7 +19,7 @@ struct ServerOptions {
     std::chrono::milliseconds migrationDelay{0};
     std::string searchNom = "1";
     std::size_t searchLimit = 500;
-    unsigned threads = 64;
+    unsigned threads = 256;  // one per connection for 200 clients at once
     bool log = false;
 };
 
