@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Library tree figures: LoadLibraries against a bare walk of the same folders (goal: at most 1.5
+# times), FindBlocksByName over the tree (goal: at most 20 ms), heap per block node (goal: at most
+# 600 bytes). The tree of 101 x 18 x 60 blocks is generated in a temporary folder.
+# ./bench/store/run.sh [build-dir]
+set -euo pipefail
+build_dir=$(realpath "${1:-build}")
+bench="$build_dir/bench/store/store_bench"
+[ -x "$bench" ] || { echo "no benchmark at $bench: build the store_bench target first" >&2; exit 1; }
+json=$(mktemp)
+trap 'rm -f "$json"' EXIT
+"$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$json" <<'PY'
+import json, sys
+runs = {b["run_name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]
+        if b.get("aggregate_name") == "median"}
+walk = runs["BM_BareWalk"]["real_time"]
+load = runs["BM_LoadLibraries"]["real_time"]
+find = runs["BM_FindBlocksByName"]["real_time"]
+memory = runs["BM_TreeMemory"]["bytes_per_block"]
+print("medians of 5 runs, 101 libraries x 18 categories x 60 blocks, warm cache")
+print(f"bare walk           {walk:8.1f} ms")
+print(f"LoadLibraries       {load:8.1f} ms   {load / walk:.2f} x the walk (goal <= 1.5)")
+print(f"FindBlocksByName    {find:8.1f} ms   (goal <= 20)")
+print(f"tree memory         {memory:8.0f} bytes per block (goal <= 600)")
+PY
