@@ -107,7 +107,7 @@ QStringList ListFolder(const QString& folder, bool wantFolders)
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return paths;
-    QStringDecoder fromUtf8(QStringDecoder::Utf8);
+    QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     ForEachEntry(dir, [&](const char* name, bool isFolder) {
         const auto length = static_cast<qsizetype>(std::strlen(name));
         if (isFolder == wantFolders && (wantFolders || EndsWithDwg(name, static_cast<size_t>(length)))) {

@@ -55,9 +55,9 @@ void ScanLibraries(const std::vector<std::unique_ptr<LibraryNode>>& libraries)
         for (size_t i = next++; i < libraries.size(); i = next++)
             ScanLibrary(*libraries[i]);
     };
-    const size_t helpers = std::min<size_t>(std::thread::hardware_concurrency(), libraries.size());
+    const size_t workers = std::min<size_t>(std::thread::hardware_concurrency(), libraries.size());
     std::vector<std::thread> threads;
-    for (size_t i = 1; i < helpers; ++i) {
+    for (size_t i = 1; i < workers; ++i) {
         try {
             threads.emplace_back(scan);
         } catch (const std::system_error&) {

@@ -56,6 +56,20 @@ TEST_F(FolderScanTest, ListFolderSplitsFoldersAndDwgFiles)
     EXPECT_EQ(Sorted(ListFolder(dir, false)), Sorted(QStringList(std::begin(blocks), std::end(blocks))));
 }
 
+TEST_F(FolderScanTest, NameThatIsNotUtf8SpoilsNoOtherName)
+{
+    QStringList expected;
+    for (int i = 0; i < 8; ++i)
+        expected << Make(QStringLiteral("名%1/").arg(i).toUtf8().constData());
+    const QByteArray cut = QFile::encodeName(dir) + "/cut\xE5";  // ends inside a character
+    ASSERT_EQ(::mkdir(cut.constData(), 0700), 0);
+    QStringList listed = ListFolder(dir, true);
+    ::rmdir(cut.constData());  // a name the temporary folder's cleanup cannot spell
+    EXPECT_EQ(listed.size(), 9);
+    listed.removeIf([](const QString& p) { return p.contains(u"cut"); });
+    EXPECT_EQ(Sorted(listed), Sorted(expected));
+}
+
 TEST_F(FolderScanTest, UnreadableFoldersGiveEmptyLists)
 {
     EXPECT_TRUE(ListFolder(temp.file(QStringLiteral("missing")), true).isEmpty());
