@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <poll.h>
@@ -17,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -27,6 +31,8 @@ class Host {
 public:
     explicit Host(std::vector<std::string> args)
     {
+        // A host that died must fail the test, not end it.
+        std::signal(SIGPIPE, SIG_IGN);
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
             return;
@@ -40,7 +46,12 @@ public:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         std::string runtime = "XDG_RUNTIME_DIR=" + dir_.path().toStdString();
-        std::vector<char*> env{runtime.data(), nullptr};
+        std::vector<char*> env{runtime.data()};
+        for (char** e = environ; *e; ++e) {
+            if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+                env.push_back(*e);
+        }
+        env.push_back(nullptr);
         if (posix_spawn(&pid_, TINYDRAFT_HOST, &actions, nullptr, argv.data(), env.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);

@@ -52,7 +52,11 @@ TinydraftHost::TinydraftHost(HostOptions options, QString runtimeDir, QString la
     });
 }
 
-TinydraftHost::~TinydraftHost() = default;
+TinydraftHost::~TinydraftHost()
+{
+    // First, so no link thread is inside a handler while the members it uses go away.
+    window_.reset();
+}
 
 bool TinydraftHost::start()
 {
