@@ -18,8 +18,14 @@ PinyinCollator::PinyinCollator()
 {
     UErrorCode status = U_ZERO_ERROR;
     collator_.reset(icu::Collator::createInstance(icu::Locale("zh", "CN"), status));
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
+        status = U_ZERO_ERROR;
         collator_.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    }
+    // Chinese collation puts Han before Latin; the Windows Chinese order the library lists
+    // follow puts digits and Latin letters first, then Chinese in pinyin order.
+    const int32_t rootOrder[] = {UCOL_REORDER_CODE_NONE};
+    collator_->setReorderCodes(rootOrder, 1, status);
 }
 
 PinyinCollator::~PinyinCollator() = default;

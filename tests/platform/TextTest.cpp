@@ -1,7 +1,6 @@
 #include "Collation.h"
 #include "Decimal.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -48,8 +47,8 @@ TEST(PinyinCollator, SortsChineseByPinyinAndKeysAgreeWithCompare)
     QStringList byKey = names;
     std::sort(byKey.begin(), byKey.end(), [&](const QString& a, const QString& b) { return collator.sortKey(a) < collator.sortKey(b); });
     EXPECT_EQ(byCompare, byKey);
-    const QStringList chinese = byKey.filter(QRegularExpression(QStringLiteral("^[^0-9A-Za-z]")));
-    EXPECT_EQ(chinese, (QStringList{QStringLiteral("餐桌"), QStringLiteral("钢琴"), QStringLiteral("椅子")}));
+    // Digits, then Latin letters, then Chinese in pinyin order.
+    EXPECT_EQ(byKey, (QStringList{QStringLiteral("01沙发"), QStringLiteral("Bath"), QStringLiteral("餐桌"), QStringLiteral("钢琴"), QStringLiteral("椅子")}));
     EXPECT_EQ(collator.compare(QStringLiteral("椅子"), QStringLiteral("椅子")), 0);
 }
 

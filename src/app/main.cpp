@@ -1,0 +1,7 @@
+#include "BlockdockApp.h"
+
+int main(int argc, char** argv)
+{
+    blockdock::CBlockdockApp app;
+    return app.run(argc, argv);
+}

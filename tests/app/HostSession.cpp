@@ -1,0 +1,80 @@
+#include "HostSession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonDocument>
+
+namespace blockdock::test {
+
+HostSession::HostSession(const QStringList& hostArguments, const QString& display) : display_(display)
+{
+    QDir().mkpath(home_.path() + QStringLiteral("/Documents"));
+    QDir().mkpath(home_.path() + QStringLiteral("/run"));
+    QFile::setPermissions(home_.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    start(hostArguments);
+}
+
+HostSession::~HostSession()
+{
+    if (host_.state() != QProcess::NotRunning) {
+        send(QStringLiteral("end"));
+        host_.closeWriteChannel();
+        if (!host_.waitForFinished(5000))
+            host_.kill();
+        host_.waitForFinished();
+    }
+}
+
+QProcessEnvironment HostSession::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home_.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.path() + QStringLiteral("/run"));
+    if (display_.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display_);
+    }
+    return env;
+}
+
+void HostSession::start(const QStringList& hostArguments)
+{
+    host_.setProcessEnvironment(environment());
+    host_.setProcessChannelMode(QProcess::SeparateChannels);
+    host_.start(QStringLiteral(TINYDRAFT_HOST), QStringList{QStringLiteral("--panel"), QStringLiteral(BLOCKDOCK_PANEL)} + hostArguments);
+    host_.waitForStarted();
+}
+
+void HostSession::send(const QString& command)
+{
+    host_.write((command + u'\n').toUtf8());
+    host_.waitForBytesWritten(1000);
+}
+
+QJsonObject HostSession::waitFor(const std::function<bool(const QJsonObject&)>& match)
+{
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        qsizetype newline;
+        while ((newline = buffer_.indexOf('\n')) >= 0) {
+            const QJsonObject event = QJsonDocument::fromJson(buffer_.left(newline)).object();
+            buffer_.remove(0, newline + 1);
+            if (match(event))
+                return event;
+        }
+        if (deadline.hasExpired() || (host_.state() == QProcess::NotRunning && host_.bytesAvailable() == 0))
+            return {};
+        host_.waitForReadyRead(static_cast<int>(std::min<qint64>(deadline.remainingTime(), 1000)));
+        buffer_ += host_.readAllStandardOutput();
+    }
+}
+
+QJsonObject HostSession::waitForEvent(const QString& event)
+{
+    return waitFor([&](const QJsonObject& e) { return e.value(QStringLiteral("event")).toString() == event; });
+}
+
+} // namespace blockdock::test

@@ -1,0 +1,38 @@
+#pragma once
+// tinydraft-host running the real panel, for end-to-end tests: commands go to its stdin, its JSON
+// lines are read back. Every session gets its own home and runtime folder.
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace blockdock::test {
+
+class HostSession {
+public:
+    // With a display (":N"), the panel runs on that X server instead of offscreen.
+    explicit HostSession(const QStringList& hostArguments = {}, const QString& display = {});
+    ~HostSession();
+
+    void send(const QString& command);
+    // The next event for which match is true; an empty object after 20 s or when the host ended.
+    QJsonObject waitFor(const std::function<bool(const QJsonObject&)>& match);
+    QJsonObject waitForEvent(const QString& event);
+    void start(const QStringList& hostArguments);
+
+    QString home() const { return home_.path(); }
+    QString runtimeDir() const { return home_.path() + QStringLiteral("/run/blockdock"); }
+    QProcessEnvironment environment() const;
+    QProcess& process() { return host_; }
+
+private:
+    QString display_;
+    QTemporaryDir home_;
+    QProcess host_;
+    QByteArray buffer_;
+};
+
+} // namespace blockdock::test
