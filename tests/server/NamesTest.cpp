@@ -59,7 +59,7 @@ TEST(TextCodec, ZipNamesAreUtf8WhenFlaggedOrValidAndGbkOtherwise)
 {
     const std::string bed = "收藏夹1//床.dwg";
     const std::string gbk = "\xCA\xD5\xB2\xD8\xBC\xD0" "1//\xB4\xB2.dwg";
-    EXPECT_EQ(Utf8ToGbk(bed), gbk);
+    EXPECT_EQ(GbkToUtf8(gbk), bed);
     EXPECT_EQ(ZipNameToUtf8(gbk, false), bed);
     EXPECT_EQ(ZipNameToUtf8(bed, false), bed);
     EXPECT_EQ(ZipNameToUtf8(bed, true), bed);

@@ -10,8 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
-#include <regex>
 #include <set>
 
 namespace blockdock::server::testing {
@@ -153,7 +153,10 @@ TEST(SampleData, SmallSampleHasMixedNamesTypesAdsAndTwoUsers)
         const auto type = manifest.find("type=");
         types.insert(manifest.substr(type + 5, manifest.find('\n', type) - type - 5));
         for (const auto& category : fs::directory_iterator(library.path())) {
-            if (category.is_directory() && std::regex_match(category.path().filename().string(), std::regex("[0-9]{2}\\.\\.[A-Za-z ]+")))
+            const std::string title = category.path().filename().string();
+            if (category.is_directory() && title.size() > 4 && std::isdigit(static_cast<unsigned char>(title[0])) &&
+                std::isdigit(static_cast<unsigned char>(title[1])) && title.compare(2, 2, "..") == 0 &&
+                std::isalpha(static_cast<unsigned char>(title[4])))
                 numberedCategory = true;
         }
     }

@@ -220,16 +220,6 @@ std::vector<FolderRow> FavouritesDb::folders(long long user)
     return rows;
 }
 
-std::optional<FolderRow> FavouritesDb::folder(long long user, long long folderId)
-{
-    std::lock_guard guard(lock_);
-    Statement query(db_, "SELECT id, name FROM folders WHERE id = ? AND user_id = ?");
-    query.bind(folderId).bind(user);
-    if (!query.row())
-        return std::nullopt;
-    return FolderRow{query.integer(0), query.text(1)};
-}
-
 std::optional<long long> FavouritesDb::ensureFolder(long long user, const std::string& name)
 {
     std::lock_guard guard(lock_);

@@ -62,7 +62,6 @@ public:
     [[nodiscard]] std::optional<long long> userByToken(std::string_view token);
 
     [[nodiscard]] std::vector<FolderRow> folders(long long user);
-    [[nodiscard]] std::optional<FolderRow> folder(long long user, long long folderId);
     // The id of the user's folder of that name, made when missing.
     [[nodiscard]] std::optional<long long> ensureFolder(long long user, const std::string& name);
     DbResult createFolder(long long user, const std::string& name);

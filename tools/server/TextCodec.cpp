@@ -43,11 +43,6 @@ std::optional<std::string> GbkToUtf8(std::string_view gbk)
     return Convert("UTF-8", "GBK", gbk);
 }
 
-std::optional<std::string> Utf8ToGbk(std::string_view utf8)
-{
-    return Convert("GBK", "UTF-8", utf8);
-}
-
 std::optional<std::string> ZipNameToUtf8(std::string_view raw, bool utf8Flag)
 {
     if (IsValidUtf8(raw))
