@@ -135,6 +135,9 @@ bool PostForm(const QString& urlText, const QString& body, QString& responseText
 bool UploadFile(const QString& url, const QString& parentDir, const QString& filePath, QString& responseText,
                 MessagePump* progress)
 {
+    // libcurl would send the headers of a file it cannot read and only then give up.
+    if (QFile readable(filePath); !readable.open(QIODevice::ReadOnly))
+        return false;
     const HeaderList headers(curl_slist_append(nullptr, kCurlMultipartHeaderLine));
     const Easy easy = NewEasy(url.toUtf8(), headers.get());
     if (!easy || !headers)

@@ -7,6 +7,7 @@
 #include "Settings.h"
 
 #include <array>
+#include <csignal>
 
 namespace blockdock {
 namespace {
@@ -46,7 +47,12 @@ bool Rotate(const Call& call)
 
 const HttpBackend& HttpBackendAt(int index)
 {
-    static const std::array<const HttpBackend*, 3> backends{&BeastBackend(), &HttplibBackend(), &CurlBackend()};
+    static const std::array<const HttpBackend*, 3> backends = [] {
+        // A server that closes while a request is written must fail that request, not end the
+        // process: OpenSSL and libcurl (with CURLOPT_NOSIGNAL) write without MSG_NOSIGNAL.
+        std::signal(SIGPIPE, SIG_IGN);
+        return std::array<const HttpBackend*, 3>{&BeastBackend(), &HttplibBackend(), &CurlBackend()};
+    }();
     return *backends.at(static_cast<std::size_t>(index));
 }
 

@@ -106,6 +106,8 @@ void RawListener::handle(int fd, const Step& step, size_t index)
             std::lock_guard lock(mutex_);
             requests_[index] = received;
         }
+        if (received.front() == '\x16')
+            return;  // a TLS handshake: this listener speaks plain HTTP only
         const size_t headerEnd = received.find(kHeaderEnd);
         if (headerEnd == std::string::npos || wanted != std::string::npos)
             continue;

@@ -2,7 +2,8 @@
 // A TCP listener on 127.0.0.1 that records the exact bytes of every request it receives and
 // answers each connection by a script: the n-th connection gets the n-th step, the last step
 // repeats. A step either closes the connection at once or reads one whole request (headers and
-// Content-Length body, answering "Expect: 100-continue") and sends a canned reply.
+// Content-Length body, answering "Expect: 100-continue") and sends a canned reply. A TLS
+// handshake is recorded and the connection closed.
 
 #include <QString>
 
