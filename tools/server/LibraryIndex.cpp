@@ -71,18 +71,22 @@ LibraryIndex LibraryIndex::Load(const fs::path& librariesDir, std::vector<std::s
     LibraryIndex index;
     for (const auto& folder : ListSorted(librariesDir, true, warnings)) {
         const fs::path manifestPath = folder.path() / "library.ini";
-        const auto manifest = IniFile::Load(manifestPath);
-        if (!manifest) {
+        std::error_code missing;
+        if (!fs::is_regular_file(manifestPath, missing)) {
             warnings.push_back("skipped " + folder.path().string() + ": no library.ini");
             continue;
         }
+        const IniFile manifest = IniFile::load(QString::fromStdString(manifestPath.string()));
+        const auto value = [&manifest](const char* key, const char* fallback = "") {
+            return manifest.value(QStringLiteral("library"), QString::fromUtf8(key), QString::fromUtf8(fallback)).toStdString();
+        };
         Library library;
         library.name = folder.path().filename().string();
         library.folder = folder.path();
-        library.type = manifest->value("library", "type");
-        library.description = manifest->value("library", "description");
-        library.version = manifest->value("library", "version", "1");
-        const std::string order = manifest->value("library", "order", "0");
+        library.type = value("type");
+        library.description = value("description");
+        library.version = value("version", "1");
+        const std::string order = value("order", "0");
         if (library.type.empty() || !IsDecimal(library.version) || !IsDecimal(order) || !IsValidUtf8(library.type) ||
             !IsValidUtf8(library.description)) {
             warnings.push_back("skipped " + folder.path().string() + ": library.ini needs type, a decimal version and order");
