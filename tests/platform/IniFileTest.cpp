@@ -49,7 +49,8 @@ TEST(IniFile, GarbageAndMissingFilesReadAsEmpty)
     const QString garbage = temp.file(QStringLiteral("garbage.ini"));
     QFile file(garbage);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\x00\xff\xfe[=]\n=\n[\x80\x81", 14));
+    static const char bytes[] = "\x00\xff\xfe[=]\n=\n[\x80\x81";
+    file.write(bytes, sizeof bytes - 1);
     file.close();
     EXPECT_EQ(IniFile::load(garbage).integer(QStringLiteral("options"), QStringLiteral("Rate"), 3), 3);
     EXPECT_EQ(ReadIniValue(temp.file(QStringLiteral("missing.ini")), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")), QStringLiteral("d"));

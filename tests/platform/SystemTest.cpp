@@ -85,7 +85,8 @@ TEST(Settings, DefaultsWhenAbsentOrGarbledAndWritesKeepOtherValues)
 
     QFile file(settings.path());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 17));
+    static const char bytes[] = "\x89PNG\r\n\x1a\n\0\0garbage";
+    file.write(bytes, sizeof bytes - 1);
     file.close();
     EXPECT_EQ(settings.rate(), QStringLiteral("-1"));
     EXPECT_EQ(settings.netUseInet(), -2);
