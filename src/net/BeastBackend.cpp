@@ -69,6 +69,10 @@ class Connection {
     }
 
 public:
+    // Beast reads no more than the buffer's free capacity at a time (at least 512 bytes); give
+    // it room for whole pieces, or a download runs at a fraction of the link's speed.
+    Connection() { buffer_.reserve(kReadPiece); }
+
     bool open(const UrlParts& url)
     {
         error_code ec;
