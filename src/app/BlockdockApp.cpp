@@ -5,10 +5,14 @@
 #include "HostLinkGlue.h"
 #include "InstanceLock.h"
 #include "LaunchRecord.h"
+#include "MessageBoxPromptService.h"
+#include "MissingServices.h"
+#include "PanelClock.h"
 #include "PanelController.h"
 #include "QtMessagePump.h"
 #include "QtTimerService.h"
 #include "RuntimeDirectory.h"
+#include "Settings.h"
 #include "Trace.h"
 
 #include <QApplication>
@@ -51,7 +55,18 @@ int CBlockdockApp::run(int argc, char** argv)
     QtMessagePump pump;
     QtTimerService timers;
     CBlockdockDlg window;
-    PanelController controller(window, timers);
+    HostLinkGlue link(runtimeDir, pump);
+    MessageBoxPromptService prompts(&window);
+    SystemPanelClock clock;
+    // Subsystems not built yet: each stand-in does nothing.
+    MissingFavourites favourites;
+    MissingSearch search;
+    MissingPackages packages;
+    MissingAds ads;
+    MissingCatalogue catalogue;
+    MissingChooser chooser;
+    PanelController controller(PanelPlatform{window, pump, timers, prompts, link, AppSettings(), clock},
+                               PanelServices{favourites, search, packages, ads, catalogue, chooser});
     PanelState& state = controller.state();
     state.hostWindow = record.hostWindow;
     state.hostOperation = record.hostOperation;
@@ -60,13 +75,9 @@ int CBlockdockApp::run(int argc, char** argv)
     window.setController(&controller);
     pump.setHandler([&](const Message& message) { return controller.handleMessage(message); });
     timers.setHandler([&](int id) { controller.handleTimer(id); });
+    link.setCopyDataHandler([&](std::uint32_t code, const QString& text) { return controller.handleCopyData(code, text); });
 
-    std::unique_ptr<HostLinkGlue> link;
-    if (runtimeDir)
-        link = std::make_unique<HostLinkGlue>(*runtimeDir, pump, controller);
-    else
-        qCWarning(lcBlockdock) << "no runtime folder: running without the host link";
-
+    controller.initialise();
     window.showPanel();
     application.exec();
     return 0;

@@ -1,36 +1,47 @@
 #pragma once
 // Connects the panel's window to the host link: the host's posted messages go to the panel's
-// message pump, its copy-data messages run on the panel thread and return their result.
+// message pump, its copy-data messages run on the panel thread and return their result, and the
+// panel's requests go out through the link's sending side.
 
+#include "HostChannel.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/HostLinkWindow.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace blockdock {
 
-class PanelController;
 class QtMessagePump;
 
-class HostLinkGlue {
+class HostLinkGlue final : public HostChannel {
 public:
-    HostLinkGlue(const QString& runtimeDir, QtMessagePump& pump, PanelController& controller);
+    using CopyDataHandler = std::function<bool(std::uint32_t code, const QString& text)>;
+
+    // Without a runtime folder there is no link: the panel then has no host.
+    HostLinkGlue(const std::optional<QString>& runtimeDir, QtMessagePump& pump);
     // Copy-data still waiting for the panel thread is answered false, so closing never waits
     // on a panel thread that has stopped handling messages.
-    ~HostLinkGlue();
+    ~HostLinkGlue() override;
 
-    // The panel window's handle on the link, sent to the host with every request.
-    WindowHandle windowHandle() const;
-    HostLink* link() { return link_.get(); }
+    // Runs on the panel thread. Set before the panel's event loop starts.
+    void setCopyDataHandler(CopyDataHandler handler) { copyData_ = std::move(handler); }
+
+    WindowHandle self() const override;
+    bool isWindow(WindowHandle target) override;
+    void post(WindowHandle target, const Message& message) override;
+    void setWindowText(WindowHandle target, const QString& text) override;
 
 private:
     bool runCopyData(std::uint32_t code, const QString& text);
 
     QtMessagePump& pump_;
-    PanelController& controller_;
+    CopyDataHandler copyData_;
     std::atomic<bool> closing_{false};
     std::unique_ptr<HostLinkWindow> window_;
     std::unique_ptr<HostLink> link_;

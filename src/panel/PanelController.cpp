@@ -1,109 +1,137 @@
 #include "PanelController.h"
 
+#include "AdService.h"
+#include "CatalogueService.h"
 #include "DataRoot.h"
-#include "Decimal.h"
-#include "DisplayScale.h"
-#include "FileOps.h"
+#include "FavouritesService.h"
+#include "LibraryCatalogue.h"
+#include "MessagePump.h"
+#include "PanelClock.h"
+#include "PanelIds.h"
 #include "PanelView.h"
+#include "Settings.h"
+#include "ShowLibrary.h"
+#include "ShowList.h"
+#include "TabModel.h"
 #include "TimerService.h"
+#include "Trace.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 namespace blockdock {
 namespace {
 
-constexpr std::uint64_t kShow = 1;
-constexpr std::uint64_t kEnd = 2;
-constexpr std::uint64_t kHide = 3;
-constexpr std::uint64_t kClearOperation = 4;
-constexpr std::uint64_t kSetUserNumber = 5;
-
-const QString kIdentitySeparator = QStringLiteral("&^&");
+constexpr int kStartTimerMs = 350;
+constexpr int kHourMs = 3'600'000;
 
 } // namespace
 
-PanelController::PanelController(PanelView& view, TimerService& timers) : view_(view), timers_(timers) {}
-
-bool PanelController::handleCopyData(std::uint32_t code, const QString& text)
+PanelController::PanelController(const PanelPlatform& platform, const PanelServices& services)
+    : view_(platform.view),
+      pump_(platform.pump),
+      timers_(platform.timers),
+      prompts_(platform.prompts),
+      host_(platform.host),
+      settings_(platform.settings),
+      clock_(platform.clock),
+      services_(services),
+      requests_(state_, platform.view, platform.host, platform.prompts)
 {
-    switch (code) {
-    case kCopyDataOperation:
-        state_.hostOperation = text;
-        break;
-    case kCopyDataUserToken:
-        state_.usertoken = text;
-        break;
-    case kCopyDataUserIdentity: {
-        // Only the first separator splits. Without one, the number counts as empty and the token
-        // starts at the third character, where it would follow a separator at -1.
-        const qsizetype separator = text.indexOf(kIdentitySeparator);
-        const QString number = separator < 0 ? QString() : text.left(separator);
-        state_.userId = number.isEmpty() ? 1 : DecimalToInt(number);
-        state_.usertoken = text.mid(separator + kIdentitySeparator.size());
-        break;
+}
+
+void PanelController::initialise()
+{
+    const QString root = libraryRoot();
+    if (QFileInfo::exists(CatalogueFilePath(root))) {
+        ParseCatalogue(state_.catalogue, QString(), root);
+        const int requestNetwork = settings_.requestNetwork();
+        if (requestNetwork == -1)
+            settings_.setInteger(QStringLiteral("RequestNetwork"), 1);
+        if (requestNetwork != 0)
+            services_.catalogue.startRefresh();
+    } else {
+        ParseCatalogue(state_.catalogue, services_.catalogue.fetchCatalogue(), root);
     }
-    default:
-        break;
-    }
-    return false;
+    services_.ads.load();
+
+    if (!QFileInfo::exists(ShowFilePath(root)) && state_.startClass.isEmpty())
+        (void)services_.chooser.open();
+
+    const std::int64_t started = clock_.nowMs();
+    reloadLibraries();
+    qCDebug(lcBlockdock, "\r\nloaddata:%d**************\r\n", static_cast<int>(clock_.nowMs() - started));
+
+    timers_.start(kTimerStartClass, kStartTimerMs);
+    timers_.start(kTimerStartSearch, kStartTimerMs);
+    timers_.start(kTimerCatalogueRefresh, kHourMs);
+    if (!state_.startClass.isEmpty() && !state_.startClass.contains(kFavouritesSection))
+        timers_.start(kTimerShowStartLibrary, kStartTimerMs);
 }
 
 std::int64_t PanelController::handleMessage(const Message& message)
 {
-    if (message.id == UM_HOST_COMMAND)
+    switch (message.id) {
+    case UM_HOST_COMMAND:
         handleHostCommand(message.wParam, message.lParam);
-    return 0;
-}
-
-bool PanelController::isFromHost(std::int64_t lParam) const
-{
-    return static_cast<std::uint32_t>(lParam) == static_cast<std::uint32_t>(state_.hostWindow);
-}
-
-void PanelController::handleHostCommand(std::uint64_t code, std::int64_t lParam)
-{
-    switch (code) {
-    case kShow:
-        state_.hostWindow = static_cast<WindowHandle>(lParam);
-        view_.showPanel();
-        timers_.start(kTimerRepaintRightEdge, 400);
         break;
-    case kEnd:
-        if (!isFromHost(lParam))
-            return;
-        view_.hidePanel();
-        DeleteTree(GetLibraryRoot() + QStringLiteral("/search"));
-        view_.quit(0);
+    case UM_PANEL_ACTION:
+        handlePanelAction(static_cast<int>(message.wParam), message.lParam);
         break;
-    case kHide:
-        if (isFromHost(lParam))
-            view_.hidePanel();
+    case UM_FAVOURITES_EVENT:
+        handleFavouritesEvent(static_cast<int>(message.wParam), message.lParam);
         break;
-    case kClearOperation:
-        if (isFromHost(lParam))
-            state_.hostOperation.clear();
-        break;
-    case kSetUserNumber:
-        state_.userId = static_cast<std::int32_t>(static_cast<std::uint32_t>(lParam));
+    case UM_DOWNLOAD_PROGRESS:
+        handleDownloadProgress(message.wParam, message.lParam);
         break;
     default:
         break;
     }
+    return 0;
 }
 
-void PanelController::handleTimer(int id)
+void PanelController::post(std::uint32_t id, std::int64_t code, std::int64_t lParam)
 {
-    if (id == kTimerRepaintRightEdge) {
-        timers_.stop(id);
-        const int strip = Scaled(35);
-        view_.repaint(view_.clientWidth() - strip, 0, strip, view_.clientHeight());
-    }
+    pump_.post(Message{id, static_cast<std::uint64_t>(code), lParam});
 }
 
-void PanelController::handleSystemClose()
+void PanelController::send(std::uint32_t id, std::int64_t code, std::int64_t lParam)
 {
-    state_.hostOperation.clear();
-    view_.quit(0);
+    pump_.send(Message{id, static_cast<std::uint64_t>(code), lParam});
+}
+
+void PanelController::reloadLibraries()
+{
+    LoadLibraries(state_.root, libraryRoot(), timers_);
+}
+
+QString PanelController::libraryRoot() const
+{
+    return state_.root ? state_.root->path : GetLibraryRoot();
+}
+
+bool PanelController::validTab(int index) const
+{
+    return index >= 0 && index < state_.tabs.size();
+}
+
+QString PanelController::currentTabText() const
+{
+    return validTab(state_.currentTab) ? state_.tabs[state_.currentTab] : QString();
+}
+
+void PanelController::libraryReloaded(const LibraryNode& library, bool categoryAdded)
+{
+    const int row = FindTabIndex(state_.tabs, library.title);
+    if (row < 0 || row != state_.currentTab || searching())
+        return;
+    if (categoryAdded)
+        state_.forceCategoryReload = true;
+    selectTab(row, false);
+}
+
+void PanelController::reloadFavourites()
+{
+    services_.favourites.reloadFavourites();
 }
 
 } // namespace blockdock

@@ -1,0 +1,21 @@
+#pragma once
+// The per-library ads as the panel controller uses them. The ads subsystem implements it.
+
+#include <QString>
+
+namespace blockdock {
+
+class AdService {
+public:
+    virtual ~AdService() = default;
+
+    // Loads the ad list from disk and starts its refresh.
+    virtual void load() = 0;
+    virtual void save() = 0;
+    // Whether library has an ad that is switched on.
+    virtual bool hasAd(const QString& library) const = 0;
+    // Opens the ad's target address.
+    virtual void openAd(const QString& library) = 0;
+};
+
+} // namespace blockdock

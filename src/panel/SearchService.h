@@ -1,0 +1,59 @@
+#pragma once
+// The online search, its displayed result rows and their block downloads, as the panel
+// controller uses them. The search subsystem implements it.
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace blockdock {
+
+struct SearchRow {
+    QString name;
+    QString className;
+    QString subClassName;
+    QString localPath;
+    // 0, 1 or 4 present (1 also collected), 2 queued, 3 just failed, 5 not downloaded.
+    int state = 5;
+    bool autoDownload = false;
+};
+
+class SearchService {
+public:
+    virtual ~SearchService() = default;
+
+    // Starts the online search worker for text.
+    virtual void startOnlineSearch(const QString& text) = 0;
+    // True when the newest online search has finished.
+    virtual bool currentSearchFinished() const = 0;
+    virtual void forgetSearches() = 0;
+    virtual int currentTicket() const = 0;
+    virtual void forgetTicket(int ticket) = 0;
+
+    // The displayed results, shown in the result list.
+    virtual void clearDisplayed() = 0;
+    // Fills the list with rows and shows it.
+    virtual void showResults(const std::vector<SearchRow>& rows) = 0;
+    virtual int rowCount() const = 0;
+    virtual SearchRow row(int index) const = 0;
+    virtual void setRowState(int index, int state) = 0;
+    virtual void setAutoDownload(int index, bool on) = 0;
+    virtual void redrawRow(int index) = 0;
+    virtual void markCollected(const QString& path) = 0;
+    virtual bool isCollected(const QString& path) const = 0;
+
+    // Downloads of result files.
+    virtual bool isQueued(int index) const = 0;
+    virtual bool enqueueBlockDownload(int index) = 0;
+    virtual void dropPendingDownloads() = 0;
+    virtual void downloadProgress(int ticket, std::int64_t bytes) = 0;
+    virtual void rememberPaintedRow(int index) = 0;
+    // Timer 1006: queues the painted rows marked for automatic download, then forgets them.
+    virtual void autoDownloadPaintedRows() = 0;
+
+    // UM_PANEL_ACTION codes 9 and 12 to 16, which drive the rows.
+    virtual void rowAction(int code, std::int64_t lParam) = 0;
+};
+
+} // namespace blockdock
