@@ -11,7 +11,8 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 bench=$build/bench/net/blockdock_net_get_bench
 ninja -C "$build" blockdock_net_get_bench >/dev/null
 
-work=$(mktemp -d)
+# In memory where the machine allows, so that disk writeback does not drown the figures.
+work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null

@@ -6,9 +6,8 @@ namespace blockdock {
 
 class TimerService;
 
-// Panel timers of the catalogue hand-over.
-inline constexpr int kTimerCatalogueReload = 1004;   // once, 100 ms: re-read the stored catalogue
-inline constexpr int kTimerCatalogueRefresh = 1005;  // 3,600,000 ms: the delayed refresh
+// The panel timer that re-reads the stored catalogue.
+inline constexpr int kTimerCatalogueReload = 1004;
 
 // One refresh, run on its own thread: requests the catalogue through the back-end rotation,
 // stores the reply when it parses, and in every case arms the panel's timer 1004 with 100 ms.
