@@ -114,6 +114,30 @@ protected:
 
     PanelState& state() { return controller.state(); }
 
+    // Signs user 25 in and makes the favourites load hang the user's folder with one favourites
+    // folder of these block files (which need not exist) under the root, as the favourites
+    // code does. Returns the folder's path.
+    QString hangFavourites(const QString& folderName, const QStringList& blocks)
+    {
+        state().userId = 25;
+        const QString user = root() + QStringLiteral("/25_收藏");
+        const QString folder = user + u'/' + folderName;
+        QDir().mkpath(folder);
+        favourites.loadResult = 1;
+        favourites.onLoad = [this, user, folder, folderName, blocks] {
+            LibraryNode& r = *state().root;
+            if (FindNodeByPath(r, user))
+                return;
+            auto node = MakeNode(kRootTitle, QStringLiteral("我的收藏"), user, kDirKind);
+            auto sub = MakeNode(QStringLiteral("我的收藏"), folderName, folder, kDirKind);
+            for (const QString& block : blocks)
+                AddChildNode(*sub, MakeNode(folderName, block, folder + u'/' + block + QStringLiteral(".dwg"), kFileKind), false);
+            AddChildNode(*node, std::move(sub), false);
+            AddChildNode(r, std::move(node), false);
+        };
+        return folder;
+    }
+
     ManualMessagePump pump;
     VirtualTimerService timers{&pump};
     FakeView view;

@@ -237,19 +237,7 @@ TEST_F(TabsTest, StartClassInTheFavouritesOpensOnceTheUserIsSignedIn)
 {
     makeLibraries();
     state().startClass = QStringLiteral("\\我的收藏\\厨房");
-    state().userId = 25;
-    const QString folder = root() + QStringLiteral("/25_收藏/厨房");
-    QDir().mkpath(folder);
-    favourites.loadResult = 1;
-    // The favourites code hangs the user's folder under the root.
-    favourites.onLoad = [this, folder] {
-        LibraryNode& r = *state().root;
-        if (FindNodeByPath(r, root() + QStringLiteral("/25_收藏")))
-            return;
-        auto node = MakeNode(QStringLiteral("Tessellary"), QStringLiteral("我的收藏"), root() + QStringLiteral("/25_收藏"), QStringLiteral("dir"));
-        AddChildNode(*node, MakeNode(QStringLiteral("我的收藏"), QStringLiteral("厨房"), folder, QStringLiteral("dir")), false);
-        AddChildNode(r, std::move(node), false);
-    };
+    const QString folder = hangFavourites(QStringLiteral("厨房"), {});
     start();
     EXPECT_FALSE(timers.isActive(kTimerShowStartLibrary));
     EXPECT_EQ(state().currentTab, kFavouritesTab);
