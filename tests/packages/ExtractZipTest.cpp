@@ -1,0 +1,283 @@
+// ExtractZip against archives written here: the package layout, names, times and progress; hostile
+// and damaged archives; the most entries a plain archive holds; a write that fails for want of space.
+
+#include "ExtractZip.h"
+#include "ManualMessagePump.h"
+#include "../support/TempDir.h"
+#include "ZipFixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <numeric>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace blockdock::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QByteArray Noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    for (char& c : bytes)
+        c = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+// Every file and folder under root, relative, sorted.
+QStringList Tree(const QString& root)
+{
+    QStringList items;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        items.append(QDir(root).relativeFilePath(it.next()));
+    items.sort();
+    return items;
+}
+
+class ExtractZipTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pump_.setHandler([this](const Message& message) {
+            if (message.id == UM_DOWNLOAD_PROGRESS && message.wParam == 100)
+                progress_.push_back(message.lParam);
+            return std::int64_t{0};
+        });
+    }
+
+    ExtractResult extract(const QString& zip, const QString& dest)
+    {
+        const ExtractResult result = ExtractZip(zip, dest, &pump_);
+        pump_.drain();
+        return result;
+    }
+
+    TempDir temp_;
+    QString root_ = temp_.path();
+    ManualMessagePump pump_;
+    std::vector<std::int64_t> progress_;
+};
+
+TEST_F(ExtractZipTest, UnpacksAPackageIntoTheRootWithTimesProgressAndDiagnostics)
+{
+    WriteZip(root_ + u"/Kitchen.zip"_s, {{"Kitchen/", {}}, {"Kitchen/Sink.dwg", "dwg bytes"}, {"Kitchen/Sink.png", "png"}});
+
+    testing::internal::CaptureStdout();
+    const ExtractResult result = extract(root_ + u"/Kitchen.zip"_s, root_);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(result.opened);
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(Tree(root_), (QStringList{u"Kitchen"_s, u"Kitchen.zip"_s, u"Kitchen/Sink.dwg"_s, u"Kitchen/Sink.png"_s}));
+    EXPECT_EQ(ReadBytes(root_ + u"/Kitchen/Sink.dwg"_s), "dwg bytes");
+    // The archive's time is local time.
+    const QDateTime stamped(QDate(2021, 3, 4), QTime(5, 6, 8));
+    EXPECT_EQ(QFileInfo(root_ + u"/Kitchen/Sink.dwg"_s).lastModified(), stamped);
+    EXPECT_EQ(QFileInfo(root_ + u"/Kitchen/Sink.png"_s).lastModified(), stamped);
+    EXPECT_EQ(progress_, (std::vector<std::int64_t>{0, 33}));
+    EXPECT_EQ(output, "creating directory: Kitchen/\n extracting: Kitchen/Sink.dwg\n extracting: Kitchen/Sink.png\n");
+}
+
+TEST_F(ExtractZipTest, FindsTheArchiveWithoutItsExtensionAndMakesTheDestination)
+{
+    WriteZip(root_ + u"/Kitchen.zip"_s, {{"Kitchen/Sink.dwg", "sink"}});
+    const QString dest = root_ + u"/a/b"_s;
+
+    const ExtractResult result = extract(root_ + u"/Kitchen"_s, dest);
+
+    EXPECT_TRUE(result.opened && result.complete);
+    EXPECT_EQ(ReadBytes(dest + u"/Kitchen/Sink.dwg"_s), "sink");
+    EXPECT_TRUE(progress_.empty()) << "a single entry reports no progress";
+}
+
+TEST_F(ExtractZipTest, CreatesFoldersThatHaveNoEntryAndReplacesFiles)
+{
+    WriteZip(root_ + u"/p.zip"_s, {{"a/b/c.dwg", "new"}, {"a\\d\\e.dwg", "windows"}, {"x//y//z.dwg", "packed"}});
+    QDir(root_).mkpath(u"dest/a/b"_s);
+    WriteBytes(root_ + u"/dest/a/b/c.dwg"_s, "an older, longer content");
+
+    const ExtractResult result = extract(root_ + u"/p.zip"_s, root_ + u"/dest"_s);
+
+    EXPECT_TRUE(result.opened && result.complete);
+    EXPECT_EQ(ReadBytes(root_ + u"/dest/a/b/c.dwg"_s), "new");
+    EXPECT_EQ(ReadBytes(root_ + u"/dest/a/d/e.dwg"_s), "windows");
+    EXPECT_EQ(ReadBytes(root_ + u"/dest/x/y/z.dwg"_s), "packed");
+}
+
+TEST_F(ExtractZipTest, NamesInEitherEncodingLandUnderTheirOwnNames)
+{
+    WriteZip(root_ + u"/p.zip"_s, {
+                                      {QByteArray("\xc9\xb3\xb7\xa2/gbk.dwg"), "gbk"},  // 沙发
+                                      {u"沙发/utf8.dwg"_s.toUtf8(), "utf8"},
+                                      {u"沙发/flagged.dwg"_s.toUtf8(), "flagged", ZipEntry::Utf8Flag},
+                                  });
+
+    EXPECT_TRUE(extract(root_ + u"/p.zip"_s, root_ + u"/dest"_s).complete);
+
+    EXPECT_EQ(Tree(root_ + u"/dest"_s),
+              (QStringList{u"沙发"_s, u"沙发/flagged.dwg"_s, u"沙发/gbk.dwg"_s, u"沙发/utf8.dwg"_s}));
+}
+
+TEST_F(ExtractZipTest, RefusesWhatIsNotAReadableArchive)
+{
+    WriteZip(root_ + u"/whole.zip"_s, {{"Kitchen/Sink.dwg", Noise(20000, 1)}});
+    const QByteArray whole = ReadBytes(root_ + u"/whole.zip"_s);
+    struct Case {
+        const char* why;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty file", {}},
+        {"text", "<html>502 Bad Gateway</html>"},
+        {"download cut half-way: no central directory", whole.left(whole.size() / 2)},
+        {"the end record missing", whole.chopped(22)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        WriteBytes(root_ + u"/bad.zip"_s, c.bytes);
+        const ExtractResult result = extract(root_ + u"/bad.zip"_s, root_ + u"/dest"_s);
+        EXPECT_FALSE(result.opened);
+        EXPECT_FALSE(QFileInfo::exists(root_ + u"/dest"_s)) << "nothing is written";
+    }
+    EXPECT_FALSE(extract(root_ + u"/missing.zip"_s, root_ + u"/dest"_s).opened);
+}
+
+TEST_F(ExtractZipTest, SkipsHostileEntriesAndWritesNothingOutside)
+{
+    const QString dest = root_ + u"/dest"_s;
+    const QString outside = root_ + u"/outside"_s;
+    QDir(root_).mkpath(u"outside"_s);
+    QDir(root_).mkpath(u"dest/Kitchen"_s);
+    // A link the user made in the library: an entry of that name must not write through it.
+    ASSERT_EQ(::symlink(QFile::encodeName(outside + u"/victim.dwg"_s).constData(),
+                        QFile::encodeName(dest + u"/Kitchen/Linked.dwg"_s).constData()),
+              0);
+    WriteZip(root_ + u"/p.zip"_s, {
+                                      {"../escape.dwg", "x"},
+                                      {"..\\escape.dwg", "x"},
+                                      {"Kitchen/../../escape.dwg", "x"},
+                                      {(outside + u"/absolute.dwg"_s).toUtf8(), "x"},
+                                      {"C:\\escape.dwg", "x"},
+                                      {"Kitchen/link", outside.toUtf8(), ZipEntry::SymbolicLink},
+                                      {"Kitchen/link/planted.dwg", "x"},
+                                      {"", "x"},
+                                      {"Kitchen/Sink.dwg", "sink"},
+                                  });
+
+    const ExtractResult result = extract(root_ + u"/p.zip"_s, dest);
+
+    EXPECT_TRUE(result.opened);
+    EXPECT_TRUE(result.complete) << "skipped names do not fail the extraction";
+    EXPECT_EQ(Tree(outside), QStringList()) << "nothing written outside the destination";
+    EXPECT_EQ(Tree(root_), (QStringList{u"dest"_s, u"dest/Kitchen"_s, u"dest/Kitchen/Linked.dwg"_s,
+                                        u"dest/Kitchen/Sink.dwg"_s, u"dest/Kitchen/link"_s,
+                                        u"dest/Kitchen/link/planted.dwg"_s, u"outside"_s, u"p.zip"_s}));
+    EXPECT_FALSE(QFileInfo(dest + u"/Kitchen/link"_s).isSymLink()) << "the link entry made no link";
+    EXPECT_EQ(progress_.size(), 8u);
+
+    // The planted link stays a dangling link; its entry is a failure, not a write elsewhere.
+    WriteZip(root_ + u"/q.zip"_s, {{"Kitchen/Linked.dwg", "x"}});
+    EXPECT_FALSE(extract(root_ + u"/q.zip"_s, dest).complete);
+    EXPECT_EQ(Tree(outside), QStringList());
+}
+
+TEST_F(ExtractZipTest, ADamagedEntryStopsTheExtractionAndFailsIt)
+{
+    const QByteArray body = Noise(50000, 2) + QByteArray(50000, 'a');
+    struct Case {
+        const char* why;
+        std::function<void(const QString&)> damage;
+        const char* diagnostic;
+    };
+    const Case cases[] = {
+        {"checksum mismatch", [](const QString& zip) { PatchZipField(zip, 1, ZipField::Crc, 0x12345678); },
+         "error -105 with zipfile in unzCloseCurrentFile\n"},
+        {"declared size larger than the data",
+         [&](const QString& zip) { PatchZipField(zip, 1, ZipField::UncompressedSize, quint32(body.size() + 1)); },
+         "error -103 with zipfile in unzReadCurrentFile\n"},
+        {"declared size smaller than the data",
+         [](const QString& zip) { PatchZipField(zip, 1, ZipField::UncompressedSize, 1000); },
+         "error -105 with zipfile in unzCloseCurrentFile\n"},
+        {"garbled compressed data",
+         [](const QString& zip) {
+             QByteArray bytes = ReadBytes(zip);
+             const qsizetype middle = bytes.indexOf("b.dwg") + 5 + 20000;
+             for (qsizetype i = middle; i < middle + 64; ++i)
+                 bytes[i] = static_cast<char>(~bytes[i]);
+             WriteBytes(zip, bytes);
+         },
+         "with zipfile in unz"},  // inflate's complaint or the checksum, depending on the bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString zip = root_ + u"/p.zip"_s;
+        const QString dest = root_ + u"/dest"_s;
+        QDir(dest).removeRecursively();
+        WriteZip(zip, {{"L/a.dwg", "first"}, {"L/b.dwg", body}, {"L/c.dwg", "third"}});
+        c.damage(zip);
+
+        testing::internal::CaptureStdout();
+        const ExtractResult result = extract(zip, dest);
+        const std::string output = testing::internal::GetCapturedStdout();
+
+        EXPECT_TRUE(result.opened);
+        EXPECT_FALSE(result.complete);
+        EXPECT_EQ(ReadBytes(dest + u"/L/a.dwg"_s), "first");
+        EXPECT_FALSE(QFileInfo::exists(dest + u"/L/c.dwg"_s)) << "the extraction stopped at the damaged entry";
+        EXPECT_NE(output.find(c.diagnostic), std::string::npos) << output;
+    }
+}
+
+TEST_F(ExtractZipTest, UnpacksTheMostEntriesAPlainArchiveCounts)
+{
+    constexpr int kEntries = 65535;
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < kEntries; ++i)
+        entries.push_back({"e/" + QByteArray::number(i % 500) + "/" + QByteArray::number(i), {}, ZipEntry::Stored});
+    WriteZip(root_ + u"/many.zip"_s, entries);
+
+    const ExtractResult result = extract(root_ + u"/many.zip"_s, root_ + u"/dest"_s);
+
+    EXPECT_TRUE(result.opened && result.complete);
+    EXPECT_TRUE(QFileInfo::exists(root_ + u"/dest/e/34/65534"_s));
+    EXPECT_EQ(Tree(root_ + u"/dest/e/0"_s).size(), 132);
+    std::vector<std::int64_t> each(100);
+    std::iota(each.begin(), each.end(), 0);
+    EXPECT_EQ(progress_, each) << "one report per new percentage";
+}
+
+// The write fails as on a full disk: a child process with a file size limit.
+TEST_F(ExtractZipTest, AFailedWriteStopsTheExtractionAndFailsIt)
+{
+    WriteZip(root_ + u"/p.zip"_s, {{"L/a.dwg", "first"}, {"L/big.dwg", Noise(1 << 20, 3)}, {"L/c.dwg", "third"}});
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const ExtractResult result = ExtractZip(root_ + u"/p.zip"_s, root_ + u"/dest"_s, nullptr);
+        _exit(result.opened && !result.complete ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the extraction reports the failed write";
+    EXPECT_EQ(ReadBytes(root_ + u"/dest/L/a.dwg"_s), "first");
+    EXPECT_FALSE(QFileInfo::exists(root_ + u"/dest/L/c.dwg"_s));
+}
+
+} // namespace
+} // namespace blockdock::test

@@ -1,0 +1,140 @@
+// PackZip: the entry names the server reads, their encoding, a round trip through ExtractZip, and
+// what it does with links, missing folders and a failed write.
+
+#include "ExtractZip.h"
+#include "PackZip.h"
+#include "../support/TempDir.h"
+#include "ZipFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace blockdock::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class PackZipTest : public ::testing::Test {
+protected:
+    void file(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = root_ + u'/' + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        WriteBytes(path, bytes);
+    }
+    std::vector<QByteArray> names(const QString& zip) const
+    {
+        std::vector<QByteArray> listed;
+        for (const ListedEntry& entry : ListZip(zip))
+            listed.push_back(entry.name);
+        return listed;
+    }
+
+    TempDir temp_;
+    QString root_ = temp_.path();
+};
+
+TEST_F(PackZipTest, NamesItemsUnderTheFolderNameWithDoubleSlashes)
+{
+    file(u"Fav/Doors/D1.dwg"_s, "door");
+    file(u"Fav/x.dwg"_s, "x");
+
+    EXPECT_TRUE(PackZip(root_ + u"/Fav"_s, root_ + u"/Fav.zip"_s));
+
+    const std::vector<QByteArray> listed = names(root_ + u"/Fav.zip"_s);
+    std::vector<QByteArray> sorted = listed;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<QByteArray>{"Fav//Doors/", "Fav//Doors//D1.dwg", "Fav//x.dwg"}));
+    const auto at = [&](const char* name) { return std::find(listed.begin(), listed.end(), name) - listed.begin(); };
+    EXPECT_LT(at("Fav//Doors/"), at("Fav//Doors//D1.dwg")) << "a folder's entry comes before its contents";
+    for (const ListedEntry& entry : ListZip(root_ + u"/Fav.zip"_s))
+        EXPECT_EQ(entry.content, entry.name == "Fav//x.dwg" ? "x" : entry.name == "Fav//Doors//D1.dwg" ? "door" : "");
+}
+
+TEST_F(PackZipTest, WritesGbkNamesAndFlaggedUtf8WhereGbkFallsShort)
+{
+    const QString couch = QString::fromUcs4(U"\U0001F6CB") + u".dwg"_s;
+    file(u"收藏/沙发.dwg"_s, "sofa");
+    file(u"收藏/"_s + couch, "couch");
+
+    EXPECT_TRUE(PackZip(root_ + u"/收藏"_s, root_ + u"/f.zip"_s));
+
+    std::vector<ListedEntry> listed = ListZip(root_ + u"/f.zip"_s);
+    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.utf8Flag < b.utf8Flag; });
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].name, QByteArray("\xca\xd5\xb2\xd8//\xc9\xb3\xb7\xa2.dwg"));
+    EXPECT_FALSE(listed[0].utf8Flag);
+    EXPECT_EQ(listed[1].name, (u"收藏//"_s + couch).toUtf8());
+    EXPECT_TRUE(listed[1].utf8Flag);
+}
+
+TEST_F(PackZipTest, RoundTripsThroughExtractZip)
+{
+    QByteArray large;
+    for (int i = 0; i < 30000; ++i)
+        large += QByteArray::number(i * 7919) + ',';  // several packing buffers' worth
+    file(u"Fav/a/b/large.dwg"_s, large);
+    file(u"Fav/empty.dwg"_s, {});
+    QDir(root_).mkpath(u"Fav/nothing here"_s);
+    WriteBytes(root_ + u"/out.zip"_s, "an older archive that must go");
+
+    ASSERT_TRUE(PackZip(root_ + u"/Fav"_s, root_ + u"/out.zip"_s));
+    const ExtractResult result = ExtractZip(root_ + u"/out.zip"_s, root_ + u"/back"_s, nullptr);
+
+    EXPECT_TRUE(result.opened && result.complete);
+    EXPECT_EQ(ReadBytes(root_ + u"/back/Fav/a/b/large.dwg"_s), large);
+    EXPECT_TRUE(QFileInfo(root_ + u"/back/Fav/empty.dwg"_s).isFile());
+    EXPECT_TRUE(QFileInfo(root_ + u"/back/Fav/nothing here"_s).isDir());
+}
+
+TEST_F(PackZipTest, LeavesOutLinksSoALoopEnds)
+{
+    file(u"Fav/x.dwg"_s, "x");
+    ASSERT_EQ(::symlink("..", QFile::encodeName(root_ + u"/Fav/loop"_s).constData()), 0);
+
+    EXPECT_TRUE(PackZip(root_ + u"/Fav"_s, root_ + u"/f.zip"_s));
+
+    EXPECT_EQ(names(root_ + u"/f.zip"_s), (std::vector<QByteArray>{"Fav//x.dwg"}));
+}
+
+TEST_F(PackZipTest, FailsWithoutAFolderOrAPlaceToWrite)
+{
+    EXPECT_FALSE(PackZip(root_ + u"/missing"_s, root_ + u"/m.zip"_s));
+    file(u"Fav/x.dwg"_s, "x");
+    EXPECT_FALSE(PackZip(root_ + u"/Fav"_s, root_ + u"/no/such/folder/f.zip"_s));
+    EXPECT_FALSE(QFileInfo::exists(root_ + u"/no"_s));
+}
+
+// A full disk, as a child process with a file size limit: no half-written archive is left.
+TEST_F(PackZipTest, AFailedWriteLeavesNoArchive)
+{
+    QByteArray incompressible(1 << 20, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char& c : incompressible)
+        c = static_cast<char>(random.bounded(256));
+    file(u"Fav/big.dwg"_s, incompressible);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(PackZip(root_ + u"/Fav"_s, root_ + u"/f.zip"_s) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "PackZip reports the failed write";
+    EXPECT_FALSE(QFileInfo::exists(root_ + u"/f.zip"_s));
+}
+
+} // namespace
+} // namespace blockdock::test
