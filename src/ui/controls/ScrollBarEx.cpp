@@ -1,0 +1,82 @@
+#include "ScrollBarEx.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+namespace blockdock {
+namespace {
+
+QImage Piece(const char* name)
+{
+    return QImage(QStringLiteral(":/blockdock/bitmaps/scroll_%1.png").arg(QLatin1String(name)));
+}
+
+} // namespace
+
+CScrollBarEx::CScrollBarEx()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+}
+
+void CScrollBarEx::Attach(QAbstractScrollArea* list)
+{
+    list_ = list;
+    setParent(list->parentWidget());
+    hide();
+}
+
+void CScrollBarEx::Follow()
+{
+    QScrollBar* bar = list_ ? list_->verticalScrollBar() : nullptr;
+    if (!bar || !bar->isVisible() || !parentWidget()) {
+        hide();
+        return;
+    }
+    setGeometry(QRect(parentWidget()->mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))), bar->size()));
+    raise();
+    show();
+    update();
+}
+
+void CScrollBarEx::paintEvent(QPaintEvent*)
+{
+    QScrollBar* bar = list_ ? list_->verticalScrollBar() : nullptr;
+    if (!bar || !bar->isVisible())
+        return;
+    static const QImage capTop = Piece("cap_top"), capBottom = Piece("cap_bottom"), track = Piece("track");
+    static const QImage thumbTop = Piece("thumb_top"), thumbBody = Piece("thumb_body");
+    static const QImage thumbBottom = Piece("thumb_bottom"), grip = Piece("thumb_grip");
+    QPainter p(this);
+    const int w = width();
+    const int h = height();
+    p.drawImage(QRect(0, 0, w, 6), capTop);
+    p.drawImage(QRect(0, h < 6 ? 0 : h - 6, w, 6), capBottom);
+    p.drawImage(QRect(0, 6, w, h - 12), track);
+    if (h <= 45)
+        return;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const int t = slider.top();
+    const int b = slider.bottom() + 1;
+    p.drawImage(QPoint(0, t - w), thumbTop);
+    p.drawImage(QRect(0, t + 3 - w, thumbBody.width(), (b + w - 3) - (t + 3 - w)), thumbBody);
+    p.drawImage(QPoint(0, b + w - 3), thumbBottom);
+    p.drawImage(QPoint(0, (t + b) / 2 - 3), grip);
+}
+
+} // namespace blockdock
