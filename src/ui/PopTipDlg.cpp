@@ -1,0 +1,83 @@
+#include "PopTipDlg.h"
+
+#include "DisplayScale.h"
+#include "Fonts.h"
+#include "controls/SkinButton.h"
+#include "controls/SkinColours.h"
+
+#include <QPainter>
+
+namespace blockdock {
+namespace {
+
+QRect ScaledRect(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(Scaled(left), Scaled(top)), QPoint(Scaled(right) - 1, Scaled(bottom) - 1));
+}
+
+void DrawLine(QPainter& p, const QRect& box, const QString& text, Qt::Alignment alignment)
+{
+    p.drawText(box, Qt::TextSingleLine | alignment, p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
+}
+
+} // namespace
+
+CPopTipDlg::CPopTipDlg(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      ok_(new CSkinButton(OkId, 50, this)),
+      cancel_(new CSkinButton(CancelId, 51, this)),
+      close_(new CSkinButton(CloseId, 3, this))
+{
+    setModal(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(Scaled(347), Scaled(183));
+    for (CSkinButton* button : {ok_, cancel_})
+        button->resize(Scaled(80), Scaled(24));
+    close_->setSkinIcon(160, 88, 16);
+    const float s = CurrentDisplayScale().scaleFactor;
+    close_->setGeometry(static_cast<int>(static_cast<float>(Scaled(347)) - 24 * s), Scaled(7), Scaled(16), Scaled(16));
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CPopTipDlg::SetupPrompt(const QString& caption, bool twoButtons, const QString& line1, const QString& line2,
+    const QString& okText, const QString& cancelText)
+{
+    caption_ = caption;
+    line1_ = line1;
+    line2_ = line2;
+    ok_->setText(okText);
+    cancel_->setText(cancelText);
+    cancel_->move(Scaled(184), Scaled(138));
+    cancel_->setVisible(twoButtons);
+    ok_->move(twoButtons ? Scaled(74) : Scaled(267) / 2, Scaled(138));
+}
+
+bool CPopTipDlg::ShowPrompt()
+{
+    return exec() == QDialog::Accepted;
+}
+
+void CPopTipDlg::paintEvent(QPaintEvent*)
+{
+    using namespace skin;
+    QPainter p(this);
+    const int w = width();
+    p.fillRect(rect(), Qt::white);
+    p.setPen(kFrameGrey);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const float s = CurrentDisplayScale().scaleFactor;
+    p.fillRect(Scaled(1), Scaled(1), static_cast<int>(static_cast<float>(w) - 2 * s), Scaled(29), kStripGrey);
+    p.setFont(UiFont(FontNormal));
+    p.setPen(kTextDark);
+    DrawLine(p, ScaledRect(8, 6, 104, 26), caption_, Qt::AlignLeft | Qt::AlignVCenter);
+    if (line2_.isEmpty()) {
+        DrawLine(p, ScaledRect(0, 76, 347, 96), line1_, Qt::AlignCenter);
+    } else {
+        DrawLine(p, ScaledRect(0, 64, 347, 84), line1_, Qt::AlignCenter);
+        DrawLine(p, ScaledRect(0, 88, 347, 108), line2_, Qt::AlignCenter);
+    }
+}
+
+} // namespace blockdock
