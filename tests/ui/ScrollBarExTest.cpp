@@ -14,7 +14,6 @@ const QColor kThumb(199, 200, 205);
 struct ListWithSkin {
     explicit ListWithSkin(int listHeight, int rows)
     {
-        test::UseScreen(1600, 1200);
         panel.resize(300, 400);
         list = new QListWidget(&panel);
         list->setGeometry(10, 20, 200, listHeight);
@@ -26,6 +25,7 @@ struct ListWithSkin {
         skin.Follow();
     }
 
+    bool appReady = (test::UseScreen(1600, 1200), true);  // before the first widget
     QWidget panel;
     QListWidget* list;
     CScrollBarEx skin;
