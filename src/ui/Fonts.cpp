@@ -1,12 +1,15 @@
 #include "Fonts.h"
 
-#include <QFontMetrics>
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 
 namespace blockdock {
 namespace {
+
+// 2048 units per em over the 2167 + 536 units of ascent and descent of the design's face.
+constexpr double kDesignEmPerCell = 2048.0 / 2703.0;
 
 QFont MakeFont(const FontSpec& spec)
 {
@@ -15,20 +18,10 @@ QFont MakeFont(const FontSpec& spec)
     font.setStyleStrategy(QFont::PreferQuality);
     font.setWeight(spec.weight >= 700 ? QFont::Bold : QFont::Normal);
     font.setUnderline(spec.underline);
-    // The height is a cell height (ascent plus descent) while Qt sizes fonts by the em: take the
-    // largest pixel size whose cell still fits.
-    const auto cellAt = [&font](int pixels) {
-        font.setPixelSize(pixels);
-        const QFontMetrics metrics(font);
-        return metrics.ascent() + metrics.descent();
-    };
-    const int first = cellAt(spec.cellHeight);
-    int pixels = first > 0 ? std::max(1, (spec.cellHeight * spec.cellHeight + first / 2) / first) : spec.cellHeight;
-    while (cellAt(pixels + 1) <= spec.cellHeight)
-        ++pixels;
-    while (pixels > 1 && cellAt(pixels) > spec.cellHeight)
-        --pixels;
-    font.setPixelSize(pixels);
+    // The heights are cell heights (ascent plus descent) of the design's face, whose cell is
+    // 1.32 em. Sizing by that em keeps texts as wide as the design's boxes expect, whatever the
+    // cell of the substitute face.
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.cellHeight * kDesignEmPerCell))));
     return font;
 }
 

@@ -19,14 +19,13 @@ TEST(Fonts, EightFontsInTheChineseFaceWithTheirCellHeights)
 
     const QFont normal = UiFont(FontNormal);
     EXPECT_EQ(QFontInfo(normal).family(), QStringLiteral("WenQuanYi Micro Hei"));
-    const QFontMetrics metrics(normal);
-    EXPECT_NEAR(metrics.ascent() + metrics.descent(), 21, 1);
+    // Cell heights 21 and 33 of the design's face: 16 and 25 pixels to the em.
+    EXPECT_EQ(normal.pixelSize(), 16);
+    EXPECT_EQ(UiFont(FontTitle).pixelSize(), 25);
     EXPECT_TRUE(UiFont(FontUnderline).underline());
     EXPECT_EQ(UiFont(FontBold).weight(), QFont::Bold);
-    const QFontMetrics title(UiFont(FontTitle));
-    EXPECT_NEAR(title.ascent() + title.descent(), 33, 1);
-    // A Chinese label measures wider than its Latin look-alike would in a fallback face.
-    EXPECT_GT(metrics.horizontalAdvance(QStringLiteral("最近使用")), 3 * 21);
+    // Four Chinese characters take four ems, as in the design's face.
+    EXPECT_EQ(QFontMetrics(normal).horizontalAdvance(QStringLiteral("最近使用")), 4 * 16);
 }
 
 } // namespace
