@@ -67,12 +67,13 @@ void StampTimes(int fd, const tm_unz& date)
     futimens(fd, times);
 }
 
-// Existing files are replaced; a symbolic link in their place is not followed.
+// Existing files are replaced; a symbolic link in their place is not followed, and a FIFO fails
+// instead of blocking.
 int CreateOutputFile(const QByteArray& path)
 {
     int fd;
     do
-        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     return fd;
 }

@@ -75,7 +75,8 @@ void Packer::addFile(const QString& path, const QString& name)
 
 void Packer::addFolder(const QString& path, const QString& prefix)
 {
-    QDirIterator items(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // Without QDir::System: reading a FIFO or a device would block or never end.
+    QDirIterator items(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     while (items.hasNext() && archiveWritten_) {
         items.next();
         const QFileInfo item = items.fileInfo();

@@ -8,8 +8,9 @@ namespace blockdock {
 // Writes a new archive at zipPath, replacing any file there, holding the contents of folderPath
 // but not the folder itself: the entry of an item is the folder's name + "//" + the item's path
 // with "//" between levels, and a sub-folder also gets its own entry ending in "/". Items come in
-// the order the file system lists them; symbolic links are left out. Names are GBK (UTF-8,
-// flagged, when GBK lacks a character); entries are deflated at the default level, undated.
+// the order the file system lists them; symbolic links and special files are left out. Names are
+// GBK (UTF-8, flagged, when GBK lacks a character); entries are deflated at the default level,
+// undated.
 // False when an item could not be read whole (its entry then holds the bytes read), and when the
 // archive could not be written, in which case no file is left at zipPath.
 [[nodiscard]] bool PackZip(const QString& folderPath, const QString& zipPath);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <numeric>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,9 +189,14 @@ TEST_F(ExtractZipTest, SkipsHostileEntriesAndWritesNothingOutside)
     EXPECT_FALSE(QFileInfo(dest + u"/Kitchen/link"_s).isSymLink()) << "the link entry made no link";
     EXPECT_EQ(progress_.size(), 8u);
 
-    // The planted link stays a dangling link; its entry is a failure, not a write elsewhere.
-    WriteZip(root_ + u"/q.zip"_s, {{"Kitchen/Linked.dwg", "x"}});
-    EXPECT_FALSE(extract(root_ + u"/q.zip"_s, dest).complete);
+    // The planted link stays a dangling link, and a FIFO in the way does not block: their entries
+    // fail rather than write elsewhere or hang.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dest + u"/Kitchen/Pipe.dwg"_s).constData(), 0600), 0);
+    for (const char* name : {"Kitchen/Linked.dwg", "Kitchen/Pipe.dwg"}) {
+        SCOPED_TRACE(name);
+        WriteZip(root_ + u"/q.zip"_s, {{name, "x"}});
+        EXPECT_FALSE(extract(root_ + u"/q.zip"_s, dest).complete);
+    }
     EXPECT_EQ(Tree(outside), QStringList());
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,10 +97,11 @@ TEST_F(PackZipTest, RoundTripsThroughExtractZip)
     EXPECT_TRUE(QFileInfo(root_ + u"/back/Fav/nothing here"_s).isDir());
 }
 
-TEST_F(PackZipTest, LeavesOutLinksSoALoopEnds)
+TEST_F(PackZipTest, LeavesOutLinksAndSpecialFilesSoItEnds)
 {
     file(u"Fav/x.dwg"_s, "x");
     ASSERT_EQ(::symlink("..", QFile::encodeName(root_ + u"/Fav/loop"_s).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root_ + u"/Fav/pipe"_s).constData(), 0600), 0);
 
     EXPECT_TRUE(PackZip(root_ + u"/Fav"_s, root_ + u"/f.zip"_s));
 
