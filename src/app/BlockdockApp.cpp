@@ -13,10 +13,13 @@
 #include "QtTimerService.h"
 #include "RuntimeDirectory.h"
 #include "Settings.h"
+#include "TestHooks.h"
 #include "Trace.h"
 
 #include <QApplication>
 #include <QScreen>
+
+#include <csignal>
 
 namespace blockdock {
 namespace {
@@ -33,6 +36,8 @@ QStringList Arguments(int argc, char** argv)
 
 int CBlockdockApp::run(int argc, char** argv)
 {
+    // The host may close the pipe our output goes to and keep us running; a write must not kill us.
+    std::signal(SIGPIPE, SIG_IGN);
     // Both checks come before the toolkit starts, so a refused start needs no display.
     const QString tail = CommandLineTail(Arguments(argc, argv));
     const std::optional<QString> runtimeDir = UserRuntimeDirectory();
@@ -73,7 +78,14 @@ int CBlockdockApp::run(int argc, char** argv)
     state.startClass = record.startClass;
     state.startSearch = record.startSearch;
     window.setController(&controller);
-    pump.setHandler([&](const Message& message) { return controller.handleMessage(message); });
+    const bool testHooks = TestHooksEnabled();
+    pump.setHandler([&](const Message& message) -> std::int64_t {
+        if (testHooks && message.id == UM_TEST_HOOK) {
+            RunTestHook(message, controller, window, link.link());
+            return 0;
+        }
+        return controller.handleMessage(message);
+    });
     timers.setHandler([&](int id) { controller.handleTimer(id); });
     link.setCopyDataHandler([&](std::uint32_t code, const QString& text) { return controller.handleCopyData(code, text); });
 

@@ -32,6 +32,9 @@ public:
     // Runs on the panel thread. Set before the panel's event loop starts.
     void setCopyDataHandler(CopyDataHandler handler) { copyData_ = std::move(handler); }
 
+    // The sending side; null without a link.
+    HostLink* link() { return link_.get(); }
+
     WindowHandle self() const override;
     bool isWindow(WindowHandle target) override;
     void post(WindowHandle target, const Message& message) override;

@@ -6,11 +6,14 @@
 
 namespace blockdock::test {
 
-HostSession::HostSession(const QStringList& hostArguments, const QString& display) : display_(display)
+HostSession::HostSession(const QStringList& hostArguments, const QString& display, const std::function<void(const QString&)>& prepare)
+    : display_(display)
 {
     QDir().mkpath(home_.path() + QStringLiteral("/Documents"));
     QDir().mkpath(home_.path() + QStringLiteral("/run"));
     QFile::setPermissions(home_.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (prepare)
+        prepare(home_.path());
     start(hostArguments);
 }
 
@@ -31,6 +34,7 @@ QProcessEnvironment HostSession::environment() const
     env.insert(QStringLiteral("HOME"), home_.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.path() + QStringLiteral("/run"));
+    env.insert(QStringLiteral("BLOCKDOCK_TEST_HOOKS"), QStringLiteral("1"));
     if (display_.isEmpty()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     } else {
@@ -44,7 +48,10 @@ void HostSession::start(const QStringList& hostArguments)
 {
     host_.setProcessEnvironment(environment());
     host_.setProcessChannelMode(QProcess::SeparateChannels);
-    host_.start(QStringLiteral(TINYDRAFT_HOST), QStringList{QStringLiteral("--panel"), QStringLiteral(BLOCKDOCK_PANEL)} + hostArguments);
+    // A host that talks to the running panel starts none.
+    const QStringList panel = hostArguments.contains(QStringLiteral("--no-start")) ? QStringList{}
+                                                                                    : QStringList{QStringLiteral("--panel"), QStringLiteral(BLOCKDOCK_PANEL)};
+    host_.start(QStringLiteral(TINYDRAFT_HOST), panel + hostArguments);
     host_.waitForStarted();
 }
 
@@ -54,9 +61,9 @@ void HostSession::send(const QString& command)
     host_.waitForBytesWritten(1000);
 }
 
-QJsonObject HostSession::waitFor(const std::function<bool(const QJsonObject&)>& match)
+QJsonObject HostSession::waitFor(const std::function<bool(const QJsonObject&)>& match, int timeoutMs)
 {
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         qsizetype newline;
         while ((newline = buffer_.indexOf('\n')) >= 0) {

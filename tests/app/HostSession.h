@@ -13,13 +13,16 @@ namespace blockdock::test {
 
 class HostSession {
 public:
-    // With a display (":N"), the panel runs on that X server instead of offscreen.
-    explicit HostSession(const QStringList& hostArguments = {}, const QString& display = {});
+    // With a display (":N"), the panel runs on that X server instead of offscreen. prepare runs
+    // with the session's home folder before the host starts.
+    explicit HostSession(const QStringList& hostArguments = {}, const QString& display = {},
+                         const std::function<void(const QString& home)>& prepare = {});
     ~HostSession();
 
     void send(const QString& command);
-    // The next event for which match is true; an empty object after 20 s or when the host ended.
-    QJsonObject waitFor(const std::function<bool(const QJsonObject&)>& match);
+    // The next event for which match is true; an empty object after timeoutMs or when the host
+    // ended.
+    QJsonObject waitFor(const std::function<bool(const QJsonObject&)>& match, int timeoutMs = 20000);
     QJsonObject waitForEvent(const QString& event);
     void start(const QStringList& hostArguments);
 

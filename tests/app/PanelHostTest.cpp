@@ -65,6 +65,151 @@ TEST(PanelHost, EndRemovesTheSearchFolderExitsWithZeroAndLeavesNoLiveWindow)
     EXPECT_FALSE(QFileInfo::exists(host.home() + QStringLiteral("/Documents/Tessellary/search")));
 }
 
+constexpr int kTestHook = 0x400 + 4000;  // UM_TEST_HOOK of the panel's test hooks
+constexpr int kReportCode = 4000;
+
+// The host's own window, from its first line.
+WindowHandle HostWindow(HostSession& host)
+{
+    return static_cast<WindowHandle>(host.waitForEvent(QStringLiteral("ready")).value(QStringLiteral("hostWindow")).toInteger());
+}
+
+struct PanelReport {
+    QString userId;
+    QString token;
+    bool visible = false;
+    bool received = false;
+};
+
+// Asks the panel (through its test hook) for its user, token and visibility.
+PanelReport Report(HostSession& host, WindowHandle hostWindow)
+{
+    host.send(QStringLiteral("post %1 2 %2").arg(kTestHook).arg(hostWindow));
+    const QJsonObject e = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "copy-data") && e.value(QStringLiteral("code")).toInt() == kReportCode; });
+    const QStringList parts = e.value(QStringLiteral("text")).toString().split(u'|');
+    if (parts.size() != 3)
+        return {};
+    return {parts[0], parts[1], parts[2] == u"1", true};
+}
+
+// Library Kitchen with one category and one block, listed in "Show.xml"; the block's path.
+QString MakeKitchen(const QString& home)
+{
+    const QString root = home + QStringLiteral("/Documents/Tessellary");
+    const QString category = root + QStringLiteral("/Kitchen/Chairs");
+    QDir().mkpath(category);
+    QFile block(category + QStringLiteral("/椅子 A.dwg"));
+    if (block.open(QIODevice::WriteOnly))
+        block.write(QByteArray(2000, 'x'));
+    QFile show(root + QStringLiteral("/Show.xml"));
+    if (show.open(QIODevice::WriteOnly))
+        show.write("<root><item>Kitchen</item></root>");
+    return category + QStringLiteral("/椅子 A.dwg");
+}
+
+TEST(PanelHost, InsertSetsTheHostTextBeforeItPostsTheCodeOfTheOperationWord)
+{
+    QString block;
+    HostSession host({QStringLiteral("--class"), QStringLiteral("Kitchen"), QStringLiteral("--oper"), QStringLiteral("YL")}, {},
+                     [&block](const QString& home) { block = MakeKitchen(home); });
+    ASSERT_NE(HostWindow(host), 0u);
+    ASSERT_NE(PanelWindow(host), 0u);
+
+    const struct {
+        const char* oper;  // null: keep the launch record's
+        int code;
+        const char* meaning;
+    } cases[] = {{nullptr, 10, "insert-yl"}, {"PMMC", 17, "insert-pmmc"}, {"pmmc", 9, "insert"}, {"", 9, "insert"}};
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oper ? c.oper : "(record)");
+        if (c.oper)
+            host.send((QStringLiteral("oper ") + QString::fromUtf8(c.oper)).trimmed());
+        // The first double click may come before the panel has opened the library at start;
+        // then nothing is inserted and the click is repeated.
+        QJsonObject text;
+        for (int attempt = 0; attempt < 100 && text.isEmpty(); ++attempt) {
+            host.send(QStringLiteral("post 2524 3 0"));
+            text = first ? host.waitFor([](const QJsonObject& e) { return IsEvent(e, "window-text"); }, 200)
+                         : host.waitForEvent(QStringLiteral("window-text"));
+        }
+        first = false;
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(text.value(QStringLiteral("text")).toString(), block);
+        // The request comes after the text, and the host reads the text with it.
+        const QJsonObject request = host.waitForEvent(QStringLiteral("request"));
+        EXPECT_EQ(request.value(QStringLiteral("code")).toInt(), c.code);
+        EXPECT_EQ(request.value(QStringLiteral("meaning")).toString(), QLatin1String(c.meaning));
+        EXPECT_EQ(request.value(QStringLiteral("hostText")).toString(), block);
+    }
+    host.send(QStringLiteral("end"));
+    EXPECT_EQ(PanelExitCode(host), 0);
+}
+
+TEST(PanelHost, UnansweredSignInRemindsEvery2Point4SecondsUntilTheHostWindowDies)
+{
+    HostSession host({QStringLiteral("--class"), QStringLiteral("Kitchen"), QStringLiteral("--ignore-sign-in")});
+    ASSERT_NE(HostWindow(host), 0u);
+    ASSERT_NE(PanelWindow(host), 0u);
+    host.send(QStringLiteral("post %1 1 0").arg(kTestHook));
+    std::vector<int> codes;
+    for (int i = 0; i < 4; ++i)
+        codes.push_back(host.waitForEvent(QStringLiteral("request")).value(QStringLiteral("code")).toInt());
+    EXPECT_EQ(codes, (std::vector<int>{12, 14, 14, 14}));
+
+    // The host leaves, and its window with it; the panel keeps running and ends its wait.
+    host.send(QStringLiteral("quit"));
+    ASSERT_TRUE(host.process().waitForFinished(20000));
+    host.start({QStringLiteral("--no-start")});
+    const WindowHandle second = HostWindow(host);
+    ASSERT_NE(second, 0u);
+    PanelReport report;
+    for (int attempt = 0; attempt < 200 && !report.visible; ++attempt) {
+        report = Report(host, second);
+        ASSERT_TRUE(report.received);
+        if (!report.visible)
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(report.visible);
+    EXPECT_EQ(report.userId, QStringLiteral("-2"));  // not signed in
+
+    // This host did not start the panel, so it sees the end only as the panel's window going.
+    host.send(QStringLiteral("show"));
+    host.send(QStringLiteral("end"));
+    bool alive = true;
+    for (int attempt = 0; attempt < 200 && alive; ++attempt) {
+        alive = Alive(host);
+        if (alive)
+            QThread::msleep(100);
+    }
+    EXPECT_FALSE(alive);
+}
+
+TEST(PanelHost, IdentitySplitsAtTheFirstSeparatorOnly)
+{
+    HostSession host({QStringLiteral("--class"), QStringLiteral("Kitchen")});
+    const WindowHandle self = HostWindow(host);
+    ASSERT_NE(self, 0u);
+    ASSERT_NE(PanelWindow(host), 0u);
+    const struct {
+        const char* command;
+        const char* userId;
+        const char* token;
+    } cases[] = {
+        {"identity 25 t&^&x", "25", "t&^&x"},
+        {"copydata 416 &^&abc", "1", "abc"},
+        {"copydata 416 abc", "1", "c"},
+    };
+    for (const auto& c : cases) {
+        host.send(QString::fromUtf8(c.command));
+        const PanelReport report = Report(host, self);
+        EXPECT_EQ(report.userId, QString::fromUtf8(c.userId)) << c.command;
+        EXPECT_EQ(report.token, QString::fromUtf8(c.token)) << c.command;
+    }
+    host.send(QStringLiteral("end"));
+    EXPECT_EQ(PanelExitCode(host), 0);
+}
+
 // An X server of the test's own, for what only a real window system shows.
 class VirtualDisplay {
 public:

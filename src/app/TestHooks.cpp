@@ -1,0 +1,25 @@
+#include "TestHooks.h"
+
+#include "PanelController.h"
+#include "PanelView.h"
+#include "hostlink/HostLink.h"
+
+namespace blockdock {
+
+bool TestHooksEnabled()
+{
+    return qEnvironmentVariable("BLOCKDOCK_TEST_HOOKS") == u"1";
+}
+
+void RunTestHook(const Message& message, PanelController& controller, const PanelView& view, HostLink* link)
+{
+    if (message.wParam == 1) {
+        controller.hostRequests().requestSignIn();
+    } else if (message.wParam == 2 && link) {
+        const PanelState& state = controller.state();
+        const QString report = QStringLiteral("%1|%2|%3").arg(state.userId).arg(state.usertoken).arg(view.isPanelVisible() ? 1 : 0);
+        (void)link->sendCopyData(static_cast<WindowHandle>(message.lParam), kTestReportCode, report);
+    }
+}
+
+} // namespace blockdock

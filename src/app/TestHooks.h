@@ -1,0 +1,23 @@
+#pragma once
+// Two hooks for the end-to-end tests, off unless the environment sets BLOCKDOCK_TEST_HOOKS=1.
+// Nothing in the panel asks the host for a sign-in before the favourites exist, and nothing shows
+// the user identity the host handed over; the tests reach both through one posted message:
+//   UM_TEST_HOOK, wParam 1: run the sign-in wait (host request 12);
+//   UM_TEST_HOOK, wParam 2, lParam a window: send that window copy-data kTestReportCode with
+//   "userId|usertoken|visible" (visible 1 or 0).
+
+#include "Message.h"
+
+namespace blockdock {
+
+class HostLink;
+class PanelController;
+class PanelView;
+
+inline constexpr std::uint32_t UM_TEST_HOOK = WM_USER + 4000;
+inline constexpr std::uint32_t kTestReportCode = 4000;
+
+bool TestHooksEnabled();
+void RunTestHook(const Message& message, PanelController& controller, const PanelView& view, HostLink* link);
+
+} // namespace blockdock
