@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A 1 GiB GET over loopback from nginx through each back end, against `curl -s -o` of the same
 # URL in the same run. Prints the mean time, the throughput relative to curl (goal: at least
-# 0.9) and the peak resident memory (goal: at most 64 MiB).
+# 0.9) and the peak resident memory (goal: at most 64 MiB), once with the file written to
+# memory (/dev/shm, where the stacks' own costs show) and once to disk ($TMPDIR or /tmp, as a
+# package is written).
 # Usage: bench/net/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
@@ -11,12 +13,12 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 bench=$build/bench/net/blockdock_net_get_bench
 ninja -C "$build" blockdock_net_get_bench >/dev/null
 
-# In memory where the machine allows, so that disk writeback does not drown the figures.
 work=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
+disk=$(mktemp -d -p "${TMPDIR:-/tmp}")
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" "$disk"
 }
 trap cleanup EXIT
 
@@ -49,21 +51,29 @@ for _ in $(seq 1 100); do
 done
 
 names=(curl "back end 0 (Beast)" "back end 1 (cpp-httplib)" "back end 2 (libcurl)")
-commands=("curl -s -o $work/out.bin $url")
-for backend in 0 1 2; do
-  commands+=("$bench $backend $url $work/out.bin")
-done
 
-hyperfine --warmup 1 --runs 5 --style none --export-csv "$work/times.csv" "${commands[@]}" >/dev/null
+# run_table DIR TITLE: every command writes DIR/out.bin.
+run_table() {
+  local dir=$1 title=$2 commands=("curl -s -o $1/out.bin $url")
+  for backend in 0 1 2; do
+    commands+=("$bench $backend $url $dir/out.bin")
+  done
+  hyperfine -N --warmup 1 --runs 5 --style none --export-csv "$work/times.csv" "${commands[@]}" >/dev/null 2>&1
+  echo "1 GiB GET over loopback to a file $title, mean of 5 runs"
+  printf '%-26s %9s %10s %12s %14s\n' "" "time (s)" "MiB/s" "vs curl" "peak memory"
+  local curl_mean mean peak
+  curl_mean=$(awk -F, 'NR==2 {print $2}' "$work/times.csv")
+  for i in 0 1 2 3; do
+    mean=$(awk -F, -v row=$((i + 2)) 'NR==row {print $2}' "$work/times.csv")
+    peak=$( { /usr/bin/time -f '%M' ${commands[$i]} >/dev/null; } 2>&1 | tail -1)
+    cmp -s "$dir/out.bin" "$work/www/big.bin" || echo "${names[$i]}: the file differs from the source" >&2
+    awk -v name="${names[$i]}" -v mean="$mean" -v curl="$curl_mean" -v peak="$peak" 'BEGIN {
+      printf "%-26s %9.3f %10.0f %12.2f %10.1f MiB\n", name, mean, 1024 / mean, curl / mean, peak / 1024 }'
+  done
+  rm -f "$dir/out.bin"
+  echo
+}
 
-echo "1 GiB GET over loopback, mean of 5 runs"
-printf '%-26s %9s %10s %12s %14s\n' "" "time (s)" "MiB/s" "vs curl" "peak memory"
-curl_mean=$(awk -F, 'NR==2 {print $2}' "$work/times.csv")
-for i in 0 1 2 3; do
-  mean=$(awk -F, -v row=$((i + 2)) 'NR==row {print $2}' "$work/times.csv")
-  peak=$( { /usr/bin/time -f '%M' ${commands[$i]} >/dev/null; } 2>&1 | tail -1)
-  cmp -s "$work/out.bin" "$work/www/big.bin" || echo "${names[$i]}: the file differs from the source" >&2
-  awk -v name="${names[$i]}" -v mean="$mean" -v curl="$curl_mean" -v peak="$peak" 'BEGIN {
-    printf "%-26s %9.3f %10.0f %12.2f %10.1f MiB\n", name, mean, 1024 / mean, curl / mean, peak / 1024 }'
-done
+run_table "$work" "in memory"
+run_table "$disk" "on disk"
 echo "Goals for each back end: at least 0.90 of curl's throughput, peak memory at most 64 MiB."

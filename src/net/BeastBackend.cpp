@@ -32,7 +32,7 @@ namespace ssl = asio::ssl;
 using beast::error_code;
 
 constexpr int kMaxRedirects = 10;
-constexpr std::size_t kReadPiece = 65536;
+constexpr std::size_t kReadPiece = 262144;
 // Boost 1.74 compares the length against an unset limit as if it were below every length, so
 // "no limit" is the largest one instead.
 constexpr std::uint64_t kNoBodyLimit = std::numeric_limits<std::uint64_t>::max();
