@@ -89,6 +89,11 @@ TEST_P(GetToFileTest, NotFoundFailsAndLeavesNoFileOrAnEmptyOne)
     }
 }
 
+TEST_P(GetToFileTest, RedirectLoopFails)
+{
+    EXPECT_FALSE(get(QStringLiteral("/loop")));
+}
+
 TEST_P(GetToFileTest, TargetInAMissingFolderFails)
 {
     target_ = out_.filePath(QStringLiteral("no/such/folder/target.bin"));

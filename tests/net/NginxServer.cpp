@@ -39,6 +39,7 @@ http {
     root %1/www;
     location = /moved { return 301 /files/small.bin; }
     location = /found { return 302 /files/small.bin; }
+    location = /loop { return 302 /loop; }
     location /chunked/ { alias %1/www/files/; sub_filter_types *; sub_filter 'never-in-a-test-file' ''; }
   }
 }

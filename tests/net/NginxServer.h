@@ -2,7 +2,7 @@
 // nginx on 127.0.0.1 for the tests, run from a configuration written into a temporary folder,
 // one process in the foreground, everything it writes kept in that folder. Serves files from
 // root() and these extra locations:
-//   /moved -> 301 to /files/small.bin, /found -> 302 to /files/small.bin,
+//   /moved -> 301 to /files/small.bin, /found -> 302 to /files/small.bin, /loop -> 302 to itself,
 //   /chunked/<file> -> the file without a length (chunked for HTTP/1.1, until close for 1.0).
 // With tls set it speaks https with a self-signed certificate for 127.0.0.1 (certificatePath()).
 
