@@ -42,19 +42,46 @@ std::string Ascii(const QString& text)
     return text.toStdString();
 }
 
-// One connection, plain or TLS. Every step runs on the connection's own io_context with a
-// deadline, which the blocking calls of Asio would not honour.
+// The TCP stream with a fresh stall deadline for every single socket read and write, so a
+// transfer is cut only when no byte has moved for the whole stall time-out, however long a
+// message takes.
+class StallGuardedStream {
+public:
+    using next_layer_type = beast::tcp_stream;
+    using lowest_layer_type = beast::tcp_stream::socket_type;
+    using executor_type = beast::tcp_stream::executor_type;
+
+    explicit StallGuardedStream(asio::io_context& ioc) : next_(ioc) {}
+
+    executor_type get_executor() noexcept { return next_.get_executor(); }
+    next_layer_type& next_layer() noexcept { return next_; }
+    lowest_layer_type& lowest_layer() noexcept { return next_.socket(); }
+
+    template <class Buffers, class Handler>
+    auto async_read_some(const Buffers& buffers, Handler&& handler)
+    {
+        next_.expires_after(kStallTimeout);
+        return next_.async_read_some(buffers, std::forward<Handler>(handler));
+    }
+
+    template <class Buffers, class Handler>
+    auto async_write_some(const Buffers& buffers, Handler&& handler)
+    {
+        next_.expires_after(kStallTimeout);
+        return next_.async_write_some(buffers, std::forward<Handler>(handler));
+    }
+
+private:
+    beast::tcp_stream next_;
+};
+
+// One connection, plain or TLS. Every step runs on the connection's own io_context, where the
+// deadlines work; the blocking calls of Asio would ignore them.
 class Connection {
-    // Runs operation on the open stream with a fresh stall deadline.
     template <class Operation>
     error_code withStream(Operation operation)
     {
-        if (tls_) {
-            beast::get_lowest_layer(*tls_).expires_after(kStallTimeout);
-            return operation(*tls_);
-        }
-        plain_->expires_after(kStallTimeout);
-        return operation(*plain_);
+        return tls_ ? operation(*tls_) : operation(*plain_);
     }
 
     // Starts one asynchronous step and runs the context until it has finished.
@@ -94,16 +121,11 @@ public:
         } else {
             plain_.emplace(ioc_);
         }
-        auto& tcp = tls_ ? beast::get_lowest_layer(*tls_) : *plain_;
+        beast::tcp_stream& tcp = tls_ ? tls_->next_layer().next_layer() : plain_->next_layer();
         tcp.expires_after(kConnectTimeout);
         if (run([&](auto done) { tcp.async_connect(endpoints, done); }))
             return false;
-        if (tls_) {
-            tcp.expires_after(kStallTimeout);
-            if (run([&](auto done) { tls_->async_handshake(ssl::stream_base::client, done); }))
-                return false;
-        }
-        return true;
+        return !tls_ || !run([&](auto done) { tls_->async_handshake(ssl::stream_base::client, done); });
     }
 
     template <class Message>
@@ -164,8 +186,8 @@ public:
 private:
     asio::io_context ioc_;
     std::optional<ssl::context> tlsContext_;
-    std::optional<beast::tcp_stream> plain_;
-    std::optional<beast::ssl_stream<beast::tcp_stream>> tls_;
+    std::optional<StallGuardedStream> plain_;
+    std::optional<beast::ssl_stream<StallGuardedStream>> tls_;
     beast::flat_buffer buffer_;
 };
 
