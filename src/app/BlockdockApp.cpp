@@ -5,15 +5,19 @@
 #include "HostLinkGlue.h"
 #include "InstanceLock.h"
 #include "LaunchRecord.h"
-#include "MessageBoxPromptService.h"
+#include "Bitmaps.h"
+#include "DataRoot.h"
+#include "InstallSwap.h"
 #include "MissingServices.h"
+#include "PackageInstaller.h"
 #include "PanelClock.h"
 #include "PanelController.h"
 #include "QtMessagePump.h"
 #include "QtTimerService.h"
 #include "RuntimeDirectory.h"
 #include "Settings.h"
-#include "TestHooks.h"
+#include "controls/SkinImages.h"
+#include "SkinPromptService.h"
 #include "Trace.h"
 
 #include <QApplication>
@@ -34,7 +38,7 @@ QStringList Arguments(int argc, char** argv)
 
 } // namespace
 
-int CBlockdockApp::run(int argc, char** argv)
+int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
 {
     // The host may close the pipe our output goes to and keep us running; a write must not kill us.
     std::signal(SIGPIPE, SIG_IGN);
@@ -54,6 +58,8 @@ int CBlockdockApp::run(int argc, char** argv)
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         LoadDisplayScale(screen->size().width(), screen->size().height());
+    LoadSkinImages(SkinImagesPath());
+    QApplication::setWindowIcon(WindowIcon());
 
     const LaunchRecord record = DecodeLaunchRecord(tail, QStringLiteral(BLOCKDOCK_LAUNCH_TOKEN));
 
@@ -61,12 +67,12 @@ int CBlockdockApp::run(int argc, char** argv)
     QtTimerService timers;
     CBlockdockDlg window;
     HostLinkGlue link(runtimeDir, pump);
-    MessageBoxPromptService prompts(&window);
+    SkinPromptService prompts(&window);
     SystemPanelClock clock;
     // Subsystems not built yet: each stand-in does nothing.
     MissingFavourites favourites;
     MissingSearch search;
-    MissingPackages packages;
+    PackageInstaller packages(pump, GetLibraryRoot());
     MissingAds ads;
     MissingCatalogue catalogue;
     MissingChooser chooser;
@@ -77,18 +83,18 @@ int CBlockdockApp::run(int argc, char** argv)
     state.hostOperation = record.hostOperation;
     state.startClass = record.startClass;
     state.startSearch = record.startSearch;
+    packages.watch(state);
     window.setController(&controller);
-    const bool testHooks = TestHooksEnabled();
     pump.setHandler([&](const Message& message) -> std::int64_t {
-        if (testHooks && message.id == UM_TEST_HOOK) {
-            RunTestHook(message, controller, window, link.link());
+        if (hook && hook(message, controller, window, link.link()))
             return 0;
-        }
         return controller.handleMessage(message);
     });
     timers.setHandler([&](int id) { controller.handleTimer(id); });
     link.setCopyDataHandler([&](std::uint32_t code, const QString& text) { return controller.handleCopyData(code, text); });
 
+    // Before the scan, which would create an empty folder where a library is swapped out.
+    RestoreInterruptedInstalls(GetLibraryRoot());
     controller.initialise();
     window.showPanel();
     application.exec();

@@ -1,13 +1,25 @@
 #pragma once
 // The program's entry: one panel per user, the launch record, then the panel until it ends.
 
+#include "Message.h"
+
+#include <functional>
+
 namespace blockdock {
+
+class HostLink;
+class PanelController;
+class PanelView;
 
 class CBlockdockApp {
 public:
+    // Sees every message of the panel thread first; true when it handled the message itself.
+    // Only test builds of the panel pass one.
+    using MessageHook = std::function<bool(const Message&, PanelController&, const PanelView&, HostLink*)>;
+
     // Always returns the exit code 0: a second start and an empty command line end at once,
     // silently, without a window.
-    int run(int argc, char** argv);
+    int run(int argc, char** argv, const MessageHook& hook = {});
 };
 
 } // namespace blockdock

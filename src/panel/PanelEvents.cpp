@@ -7,6 +7,7 @@
 #include "FavouritesService.h"
 #include "InfoFiles.h"
 #include "MessagePump.h"
+#include "PackageService.h"
 #include "PanelClock.h"
 #include "PanelIds.h"
 #include "PanelView.h"
@@ -127,6 +128,9 @@ void PanelController::handleDownloadProgress(std::uint64_t wParam, std::int64_t 
     case 5:
         timers_.stop(kTimerDownloadStatus);
         state_.downloadShown = false;
+        // An install that could not start (no library root) leaves its name pending otherwise.
+        if (!services_.packages.installRunning())
+            state_.pendingLibraries.clear();
         break;
     case 100: {
         const std::int64_t now = clock_.nowMs();

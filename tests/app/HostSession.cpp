@@ -34,7 +34,6 @@ QProcessEnvironment HostSession::environment() const
     env.insert(QStringLiteral("HOME"), home_.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.path() + QStringLiteral("/run"));
-    env.insert(QStringLiteral("BLOCKDOCK_TEST_HOOKS"), QStringLiteral("1"));
     if (display_.isEmpty()) {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     } else {
@@ -50,7 +49,7 @@ void HostSession::start(const QStringList& hostArguments)
     host_.setProcessChannelMode(QProcess::SeparateChannels);
     // A host that talks to the running panel starts none.
     const QStringList panel = hostArguments.contains(QStringLiteral("--no-start")) ? QStringList{}
-                                                                                    : QStringList{QStringLiteral("--panel"), QStringLiteral(BLOCKDOCK_PANEL)};
+                                                                                    : QStringList{QStringLiteral("--panel"), QStringLiteral(BLOCKDOCK_TEST_PANEL)};
     host_.start(QStringLiteral(TINYDRAFT_HOST), panel + hostArguments);
     host_.waitForStarted();
 }

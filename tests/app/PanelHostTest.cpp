@@ -1,6 +1,7 @@
 // The panel and tinydraft-host as two real processes over the host link.
 
 #include "HostSession.h"
+#include "TestHooks.h"
 
 #include "hostlink/HostLink.h"
 
@@ -65,8 +66,6 @@ TEST(PanelHost, EndRemovesTheSearchFolderExitsWithZeroAndLeavesNoLiveWindow)
     EXPECT_FALSE(QFileInfo::exists(host.home() + QStringLiteral("/Documents/Tessellary/search")));
 }
 
-constexpr int kTestHook = 0x400 + 4000;  // UM_TEST_HOOK of the panel's test hooks
-constexpr int kReportCode = 4000;
 
 // The host's own window, from its first line.
 WindowHandle HostWindow(HostSession& host)
@@ -84,8 +83,8 @@ struct PanelReport {
 // Asks the panel (through its test hook) for its user, token and visibility.
 PanelReport Report(HostSession& host, WindowHandle hostWindow)
 {
-    host.send(QStringLiteral("post %1 2 %2").arg(kTestHook).arg(hostWindow));
-    const QJsonObject e = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "copy-data") && e.value(QStringLiteral("code")).toInt() == kReportCode; });
+    host.send(QStringLiteral("post %1 2 %2").arg(UM_TEST_HOOK).arg(hostWindow));
+    const QJsonObject e = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "copy-data") && e.value(QStringLiteral("code")).toInt() == kTestReportCode; });
     const QStringList parts = e.value(QStringLiteral("text")).toString().split(u'|');
     if (parts.size() != 3)
         return {};
@@ -151,7 +150,7 @@ TEST(PanelHost, UnansweredSignInRemindsEvery2Point4SecondsUntilTheHostWindowDies
     HostSession host({QStringLiteral("--class"), QStringLiteral("Kitchen"), QStringLiteral("--ignore-sign-in")});
     ASSERT_NE(HostWindow(host), 0u);
     ASSERT_NE(PanelWindow(host), 0u);
-    host.send(QStringLiteral("post %1 1 0").arg(kTestHook));
+    host.send(QStringLiteral("post %1 1 0").arg(UM_TEST_HOOK));
     std::vector<int> codes;
     for (int i = 0; i < 4; ++i)
         codes.push_back(host.waitForEvent(QStringLiteral("request")).value(QStringLiteral("code")).toInt());

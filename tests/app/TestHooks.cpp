@@ -6,13 +6,10 @@
 
 namespace blockdock {
 
-bool TestHooksEnabled()
+bool RunTestHook(const Message& message, PanelController& controller, const PanelView& view, HostLink* link)
 {
-    return qEnvironmentVariable("BLOCKDOCK_TEST_HOOKS") == u"1";
-}
-
-void RunTestHook(const Message& message, PanelController& controller, const PanelView& view, HostLink* link)
-{
+    if (message.id != UM_TEST_HOOK)
+        return false;
     if (message.wParam == 1) {
         controller.hostRequests().requestSignIn();
     } else if (message.wParam == 2 && link) {
@@ -20,6 +17,7 @@ void RunTestHook(const Message& message, PanelController& controller, const Pane
         const QString report = QStringLiteral("%1|%2|%3").arg(state.userId).arg(state.usertoken).arg(view.isPanelVisible() ? 1 : 0);
         (void)link->sendCopyData(static_cast<WindowHandle>(message.lParam), kTestReportCode, report);
     }
+    return true;
 }
 
 } // namespace blockdock

@@ -1,5 +1,5 @@
 #pragma once
-// Two hooks for the end-to-end tests, off unless the environment sets BLOCKDOCK_TEST_HOOKS=1.
+// Two hooks for the end-to-end tests, built only into the test panel (blockdock-test-panel).
 // Nothing in the panel asks the host for a sign-in before the favourites exist, and nothing shows
 // the user identity the host handed over; the tests reach both through one posted message:
 //   UM_TEST_HOOK, wParam 1: run the sign-in wait (host request 12);
@@ -17,7 +17,7 @@ class PanelView;
 inline constexpr std::uint32_t UM_TEST_HOOK = WM_USER + 4000;
 inline constexpr std::uint32_t kTestReportCode = 4000;
 
-bool TestHooksEnabled();
-void RunTestHook(const Message& message, PanelController& controller, const PanelView& view, HostLink* link);
+// True when the message was a test hook.
+bool RunTestHook(const Message& message, PanelController& controller, const PanelView& view, HostLink* link);
 
 } // namespace blockdock
