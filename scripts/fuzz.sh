@@ -7,10 +7,12 @@ seconds=${1:-60}
 pattern=${2:-}
 ./scripts/install-deps.sh
 BUILD_DIR=build-fuzz CC=clang CXX=clang++ ./scripts/build.sh -DBLOCKDOCK_FUZZ=ON -DBLOCKDOCK_BENCH=OFF
-for target in $(find build-fuzz/fuzz -type f -executable -name 'fuzz_*' | sort); do
+# Every fuzz target leaves a .corpus file naming its seeds next to it.
+for seeds in $(find build-fuzz/fuzz -type f -name '*.corpus' | sort); do
+  target=${seeds%.corpus}
   name=$(basename "$target")
   [[ -n "$pattern" && "$name" != *$pattern* ]] && continue
-  corpus_seed=$(cat "$target.corpus" 2>/dev/null || true)
+  corpus_seed=$(cat "$seeds")
   work=build-fuzz/corpus/$name
   mkdir -p "$work"
   echo "== $name for ${seconds}s"
