@@ -58,7 +58,9 @@ run_table() {
   for backend in 0 1 2; do
     commands+=("$bench $backend $url $dir/out.bin")
   done
-  hyperfine -N --warmup 1 --runs 5 --style none --export-csv "$work/times.csv" "${commands[@]}" >/dev/null 2>&1
+  # Each run starts with no output file and no dirty pages left by the one before.
+  hyperfine -N --warmup 1 --runs 5 --style none --prepare "rm -f $dir/out.bin; sync" \
+    --export-csv "$work/times.csv" "${commands[@]}" >/dev/null 2>&1
   echo "1 GiB GET over loopback to a file $title, mean of 5 runs"
   printf '%-26s %9s %10s %12s %14s\n' "" "time (s)" "MiB/s" "vs curl" "peak memory"
   local curl_mean mean peak
