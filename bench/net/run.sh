@@ -24,7 +24,11 @@ trap cleanup EXIT
 
 mkdir -p "$work/www" "$work/tmp"
 head -c 1G /dev/urandom >"$work/www/big.bin"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+# A port where nothing answers yet.
+while :; do
+  port=$((20000 + RANDOM % 40000))
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+done
 cat >"$work/nginx.conf" <<CONF
 daemon off;
 master_process off;
