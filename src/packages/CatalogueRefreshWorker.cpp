@@ -1,6 +1,6 @@
 #include "CatalogueRefreshWorker.h"
 
-#include "CatalogueFile.h"
+#include "LibraryCatalogue.h"
 #include "LibraryEndpoints.h"
 #include "TimerService.h"
 

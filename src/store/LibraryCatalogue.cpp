@@ -5,9 +5,18 @@
 
 #include <array>
 #include <cstring>
+#include <mutex>
 
 namespace blockdock {
 namespace {
+
+// The panel thread and the refresh worker both read and write the stored catalogue: one at a
+// time, so two writers follow one another and a reader never meets a file being replaced.
+std::mutex& CatalogueFileLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // Each field is looked for after the one found before it; of a run of equal names the last wins.
 LibraryRecord ReadRecord(const pugi::xml_node item)
@@ -58,11 +67,23 @@ QString CatalogueFilePath(const QString& libraryRoot)
 void ParseCatalogue(LibraryCatalogue& catalogue, const QString& text, const QString& libraryRoot)
 {
     pugi::xml_document doc;
-    if (!text.isEmpty() && ParseXmlText(text, doc))
-        (void)WriteFileAtomically(CatalogueFilePath(libraryRoot), EncodeXmlText(text));
-    else
-        LoadXmlFile(CatalogueFilePath(libraryRoot), doc);
+    {
+        std::lock_guard lock(CatalogueFileLock());
+        if (!text.isEmpty() && ParseXmlText(text, doc))
+            (void)WriteFileAtomically(CatalogueFilePath(libraryRoot), EncodeXmlText(text));
+        else
+            LoadXmlFile(CatalogueFilePath(libraryRoot), doc);
+    }
     WalkCatalogue(doc, catalogue);
+}
+
+bool StoreCatalogueReply(const QString& text, const QString& libraryRoot)
+{
+    pugi::xml_document doc;
+    if (text.isEmpty() || !ParseXmlText(text, doc))
+        return false;
+    std::lock_guard lock(CatalogueFileLock());
+    return WriteFileAtomically(CatalogueFilePath(libraryRoot), EncodeXmlText(text));
 }
 
 LibraryRecord FindLibraryRecord(const LibraryCatalogue& catalogue, const QString& name)

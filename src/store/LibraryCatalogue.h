@@ -24,8 +24,12 @@ QString CatalogueFilePath(const QString& libraryRoot);
 
 // Replaces catalogue from text when text parses as XML, storing text in "NewAllGalleryType.xml"
 // (in the encoding its declaration names; the library root is not created for it). Otherwise
-// the stored file is read. A document without a top-level root element leaves catalogue as it was.
+// the stored file is read. Every read and write of the file, from any thread, takes one lock. A document without a top-level root element leaves catalogue as it was.
 void ParseCatalogue(LibraryCatalogue& catalogue, const QString& text, const QString& libraryRoot);
+
+// Stores text in "NewAllGalleryType.xml" when it parses as XML. False when it does not or the
+// write fails (library root missing, disk full); the stored file then stays as it was.
+bool StoreCatalogueReply(const QString& text, const QString& libraryRoot);
 
 // The first record of that name in key order, or a record with every field empty.
 LibraryRecord FindLibraryRecord(const LibraryCatalogue& catalogue, const QString& name);
