@@ -6,6 +6,7 @@
 #include "InstanceLock.h"
 #include "LaunchRecord.h"
 #include "Bitmaps.h"
+#include "CatalogueRefreshService.h"
 #include "DataRoot.h"
 #include "InstallSwap.h"
 #include "MissingServices.h"
@@ -24,6 +25,8 @@
 #include <QScreen>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace blockdock {
 namespace {
@@ -74,7 +77,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     MissingSearch search;
     PackageInstaller packages(pump, GetLibraryRoot());
     MissingAds ads;
-    MissingCatalogue catalogue;
+    CatalogueRefreshService catalogue(timers, GetLibraryRoot());
     MissingChooser chooser;
     PanelController controller(PanelPlatform{window, pump, timers, prompts, link, AppSettings(), clock},
                                PanelServices{favourites, search, packages, ads, catalogue, chooser});
@@ -98,7 +101,14 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     controller.initialise();
     window.showPanel();
     application.exec();
-    return 0;
+
+    // Workers may still wait on the network or unpack a package. The run ends now all the same,
+    // as a process ends with its threads: a host that starts the panel again must not find this
+    // one still holding the instance lock. What they write is renamed into place whole, and an
+    // interrupted install is restored at the next start.
+    link.close();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 } // namespace blockdock

@@ -17,7 +17,7 @@ public:
     // Only test builds of the panel pass one.
     using MessageHook = std::function<bool(const Message&, PanelController&, const PanelView&, HostLink*)>;
 
-    // Always returns the exit code 0: a second start and an empty command line end at once,
+    // Ends with the exit code 0: a second start and an empty command line end at once,
     // silently, without a window.
     int run(int argc, char** argv, const MessageHook& hook = {});
 };

@@ -27,6 +27,11 @@ HostLinkGlue::HostLinkGlue(const std::optional<QString>& runtimeDir, QtMessagePu
 
 HostLinkGlue::~HostLinkGlue()
 {
+    close();
+}
+
+void HostLinkGlue::close()
+{
     closing_ = true;
     window_.reset();  // waits for the link's handlers to return
 }

@@ -25,9 +25,10 @@ public:
 
     // Without a runtime folder there is no link: the panel then has no host.
     HostLinkGlue(const std::optional<QString>& runtimeDir, QtMessagePump& pump);
-    // Copy-data still waiting for the panel thread is answered false, so closing never waits
-    // on a panel thread that has stopped handling messages.
     ~HostLinkGlue() override;
+    // Unregisters the panel's window. Copy-data still waiting for the panel thread is answered
+    // false, so closing never waits on a panel thread that has stopped handling messages.
+    void close();
 
     // Runs on the panel thread. Set before the panel's event loop starts.
     void setCopyDataHandler(CopyDataHandler handler) { copyData_ = std::move(handler); }

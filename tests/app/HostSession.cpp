@@ -1,5 +1,7 @@
 #include "HostSession.h"
 
+#include "IniFile.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
@@ -12,9 +14,17 @@ HostSession::HostSession(const QStringList& hostArguments, const QString& displa
     QDir().mkpath(home_.path() + QStringLiteral("/Documents"));
     QDir().mkpath(home_.path() + QStringLiteral("/run"));
     QFile::setPermissions(home_.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // No server unless a test brings one: nothing listens on port 1, so requests fail at once.
+    WritePanelSetting(home_.path(), QStringLiteral("ServerRoot"), QStringLiteral("http://127.0.0.1:1"));
     if (prepare)
         prepare(home_.path());
     start(hostArguments);
+}
+
+void WritePanelSetting(const QString& home, const QString& name, const QString& value)
+{
+    QDir().mkpath(home + QStringLiteral("/.config/Tinydraft"));
+    WriteIniValue(home + QStringLiteral("/.config/Tinydraft/blockdock.ini"), QStringLiteral("options"), name, value);
 }
 
 HostSession::~HostSession()

@@ -11,6 +11,9 @@
 
 namespace blockdock::test {
 
+// A value of the panel's settings (section [options]) in a session's home folder.
+void WritePanelSetting(const QString& home, const QString& name, const QString& value);
+
 class HostSession {
 public:
     // With a display (":N"), the panel runs on that X server instead of offscreen. prepare runs

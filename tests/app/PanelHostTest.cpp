@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -263,6 +266,36 @@ TEST(PanelHost, TheHostShowsAndHidesTheWindow)
     host.send(QStringLiteral("end"));
     EXPECT_EQ(PanelExitCode(host), 0);
     EXPECT_TRUE(display.waitVisible(title, false));
+}
+
+TEST(PanelHost, EndDoesNotWaitForAWorkerStuckOnTheNetwork)
+{
+    // A server that takes connections and never answers: the catalogue refresh started at
+    // start-up hangs on it until its stall time-out, far beyond this test's patience.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString root = QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port));
+
+    HostSession host({QStringLiteral("--class"), QStringLiteral("厨房")}, {}, [&](const QString& home) {
+        const QString library = home + QStringLiteral("/Documents/Tessellary");
+        QDir().mkpath(library);
+        QFile stored(library + QStringLiteral("/NewAllGalleryType.xml"));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><root/>");
+        test::WritePanelSetting(home, QStringLiteral("ServerRoot"), root);
+        test::WritePanelSetting(home, QStringLiteral("RequestNetwork"), QStringLiteral("1"));
+    });
+    ASSERT_NE(PanelWindow(host), 0u);
+
+    host.send(QStringLiteral("end"));
+    EXPECT_EQ(PanelExitCode(host), 0);
+    ::close(listener);
 }
 
 TEST(PanelHost, RecordsThatFailTheCheckRunThePanelWithoutAHost)
