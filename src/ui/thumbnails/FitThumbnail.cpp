@@ -1,0 +1,84 @@
+#include "FitThumbnail.h"
+
+#include "DisplayScale.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace blockdock {
+namespace {
+
+// Shrinks by combining every source pixel a target pixel covers, with AND for a light background
+// and OR for a black one, so thin dark (or light) lines survive instead of being skipped.
+QImage Shrink(const QImage& source, int width, int height, bool orPixels)
+{
+    QImage target(width, height, QImage::Format_RGB32);
+    const int sourceWidth = source.width();
+    const int sourceHeight = source.height();
+    for (int y = 0; y < height; ++y) {
+        const int y0 = int(qint64(y) * sourceHeight / height);
+        const int y1 = std::max(y0 + 1, int(qint64(y + 1) * sourceHeight / height));
+        auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int x0 = int(qint64(x) * sourceWidth / width);
+            const int x1 = std::max(x0 + 1, int(qint64(x + 1) * sourceWidth / width));
+            QRgb pixel = orPixels ? 0u : 0xFFFFFFFFu;
+            for (int sy = y0; sy < y1; ++sy) {
+                const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+                for (int sx = x0; sx < x1; ++sx)
+                    pixel = orPixels ? (pixel | in[sx]) : (pixel & in[sx]);
+            }
+            out[x] = pixel | 0xFF000000u;
+        }
+    }
+    return target;
+}
+
+// The top-left pixel when a neighbouring corner agrees with it, otherwise white.
+QRgb BackgroundColour(const QImage& picture)
+{
+    const QRgb topLeft = picture.pixel(0, 0);
+    const QRgb topRight = picture.pixel(picture.width() - 1, 0);
+    const QRgb bottomLeft = picture.pixel(0, picture.height() - 1);
+    return topLeft == topRight || topLeft == bottomLeft ? topLeft : qRgb(255, 255, 255);
+}
+
+} // namespace
+
+QImage FitThumbnail(const QImage& picture, int width, int height)
+{
+    const QColor frame = height > 0 ? QColor(212, 211, 211) : QColor(41, 117, 230);
+    const int cellWidth = width > 0 ? width : Scaled(132);
+    const int cellHeight = height > 0 ? height : Scaled(80);
+    QImage cell(cellWidth, cellHeight, QImage::Format_RGB32);
+    cell.fill(Qt::black);
+
+    if (!picture.isNull()) {
+        const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+        const int areaLeft = cellWidth / 10;
+        const int areaTop = cellHeight / 10;
+        const int areaWidth = cellWidth - 2 * areaLeft;
+        const int areaHeight = cellHeight - 2 * areaTop;
+        const int w = source.width();
+        const int h = source.height();
+        if (w <= areaWidth && h <= areaHeight) {
+            QPainter(&cell).drawImage((cellWidth - w) / 2, (cellHeight - h) / 2, source);
+        } else if (areaWidth > 0 && areaHeight > 0) {
+            // Compare w / h with the area's ratio without rounding.
+            const bool fullWidth = qint64(w) * areaHeight > qint64(areaWidth) * h;
+            const int fitWidth = std::max(1, fullWidth ? areaWidth : int(qint64(w) * areaHeight / h));
+            const int fitHeight = std::max(1, fullWidth ? int(qint64(h) * areaWidth / w) : areaHeight);
+            const bool onBlack = (BackgroundColour(source) & 0xFFFFFFu) == 0;
+            QPainter(&cell).drawImage(areaLeft + (areaWidth - fitWidth) / 2, areaTop + (areaHeight - fitHeight) / 2,
+                                      Shrink(source, fitWidth, fitHeight, onBlack));
+        }
+    }
+
+    QPainter painter(&cell);
+    painter.setPen(frame);
+    painter.drawRect(0, 0, cellWidth - 1, cellHeight - 1);
+    return cell;
+}
+
+} // namespace blockdock
