@@ -87,16 +87,21 @@ int ReportUpload(void* pump, curl_off_t, curl_off_t, curl_off_t total, curl_off_
 
 // The body goes to the file as it arrives, so a package never has to fit in memory. A failed
 // download leaves the file empty.
+// Packages run to hundreds of megabytes: fewer, larger reads and writes.
+constexpr long kDownloadBufferBytes = 256 * 1024;
+
 bool GetToFile(const QString& url, const QString& filePath, const ProgressTarget& progress)
 {
     QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // libcurl hands over whole buffers of its own; a second buffer in QFile only adds a copy.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
     const HeaderList headers(curl_slist_append(nullptr, kCurlGetHeaderLine));
     const Easy easy = NewEasy(EscapeUrl(url).toUtf8(), headers.get());
     bool ok = false;
     if (easy && headers) {
         CURL* handle = easy.get();
+        curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kDownloadBufferBytes);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &WriteToFile);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &file);
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
