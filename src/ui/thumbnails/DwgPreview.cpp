@@ -18,8 +18,6 @@ constexpr std::array<unsigned char, 16> kSentinel = {0x1F, 0x25, 0x6D, 0x07, 0xD
                                                      0x9D, 0x57, 0xCA, 0x3F, 0x9D, 0x44, 0x10, 0x2B};
 constexpr int kCodeBitmap = 2;
 constexpr int kCodePng = 6;
-// Previews are a few hundred pixels wide; anything far beyond is damage, not a picture.
-constexpr int kMaxSide = 4096;
 constexpr qint64 kMaxEntrySize = 64 * 1024 * 1024;
 
 struct Entry {
@@ -76,7 +74,7 @@ QImage DecodeBitmap(const QByteArray& dib)
     const int bits = U16(d + 14);
     const quint32 compression = U32(d + 16);
     const quint32 colourCount = U32(d + 32);
-    if (headerSize < 40 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || compression != 0)
+    if (headerSize < 40 || width <= 0 || height <= 0 || width > kMaxPreviewSide || height > kMaxPreviewSide || compression != 0)
         return {};
 
     qint64 tableCount = 0;
@@ -148,7 +146,7 @@ QImage DecodePng(const QByteArray& png)
     QImageReader reader(&buffer, "png");
     // The size comes from the header alone, so an absurd one is refused before any allocation.
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide)
+    if (!size.isValid() || size.width() > kMaxPreviewSide || size.height() > kMaxPreviewSide)
         return {};
     const QImage image = reader.read();
     return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);

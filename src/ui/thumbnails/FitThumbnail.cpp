@@ -11,11 +11,14 @@ namespace {
 
 // Shrinks by combining every source pixel a target pixel covers, with AND for a light background
 // and OR for a black one, so thin dark (or light) lines survive instead of being skipped.
-QImage Shrink(const QImage& source, int width, int height, bool orPixels)
+template <bool orPixels>
+QImage Shrink(const QImage& source, int width, int height)
 {
     QImage target(width, height, QImage::Format_RGB32);
     const int sourceWidth = source.width();
     const int sourceHeight = source.height();
+    const uchar* bits = source.constBits();
+    const qsizetype stride = source.bytesPerLine();
     for (int y = 0; y < height; ++y) {
         const int y0 = int(qint64(y) * sourceHeight / height);
         const int y1 = std::max(y0 + 1, int(qint64(y + 1) * sourceHeight / height));
@@ -25,7 +28,7 @@ QImage Shrink(const QImage& source, int width, int height, bool orPixels)
             const int x1 = std::max(x0 + 1, int(qint64(x + 1) * sourceWidth / width));
             QRgb pixel = orPixels ? 0u : 0xFFFFFFFFu;
             for (int sy = y0; sy < y1; ++sy) {
-                const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+                const auto* in = reinterpret_cast<const QRgb*>(bits + sy * stride);
                 for (int sx = x0; sx < x1; ++sx)
                     pixel = orPixels ? (pixel | in[sx]) : (pixel & in[sx]);
             }
@@ -71,7 +74,8 @@ QImage FitThumbnail(const QImage& picture, int width, int height)
             const int fitHeight = std::max(1, fullWidth ? int(qint64(h) * areaWidth / w) : areaHeight);
             const bool onBlack = (BackgroundColour(source) & 0xFFFFFFu) == 0;
             QPainter(&cell).drawImage(areaLeft + (areaWidth - fitWidth) / 2, areaTop + (areaHeight - fitHeight) / 2,
-                                      Shrink(source, fitWidth, fitHeight, onBlack));
+                                      onBlack ? Shrink<true>(source, fitWidth, fitHeight)
+                                              : Shrink<false>(source, fitWidth, fitHeight));
         }
     }
 
