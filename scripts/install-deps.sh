@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpugixml-dev libicu-dev
-  libcurl4-openssl-dev libboost-dev libcpp-httplib-dev libssl-dev
+  libcurl4-openssl-dev libboost-dev libcpp-httplib-dev libssl-dev libpoco-dev
   libminizip-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   wrk nginx openssl time zip fonts-wqy-microhei xvfb xauth xdotool x11-utils x11-apps imagemagick unzip curl

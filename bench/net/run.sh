@@ -54,7 +54,7 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
-names=(curl "back end 0 (Beast)" "back end 1 (cpp-httplib)" "back end 2 (libcurl)")
+names=(curl "back end 0 (Beast)" "back end 1 (POCO)" "back end 2 (libcurl)")
 
 # run_table DIR TITLE: every command writes DIR/out.bin.
 run_table() {

@@ -19,7 +19,7 @@ struct HttpBackend {
                        MessagePump* progress);
 };
 
-// 0: Boost.Beast, 1: cpp-httplib, 2: libcurl.
+// 0: Boost.Beast, 1: POCO, 2: libcurl.
 const HttpBackend& HttpBackendAt(int index);
 
 } // namespace blockdock

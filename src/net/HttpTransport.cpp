@@ -3,7 +3,7 @@
 #include "BeastBackend.h"
 #include "CurlBackend.h"
 #include "HttpBackend.h"
-#include "HttplibBackend.h"
+#include "PocoBackend.h"
 #include "Settings.h"
 
 #include <array>
@@ -51,7 +51,7 @@ const HttpBackend& HttpBackendAt(int index)
         // A server that closes while a request is written must fail that request, not end the
         // process: OpenSSL and libcurl (with CURLOPT_NOSIGNAL) write without MSG_NOSIGNAL.
         std::signal(SIGPIPE, SIG_IGN);
-        return std::array<const HttpBackend*, 3>{&BeastBackend(), &HttplibBackend(), &CurlBackend()};
+        return std::array<const HttpBackend*, 3>{&BeastBackend(), &PocoBackend(), &CurlBackend()};
     }();
     return *backends.at(static_cast<std::size_t>(index));
 }

@@ -39,7 +39,7 @@ void ForgetSettings()
 
 std::string BackendName(const ::testing::TestParamInfo<int>& info)
 {
-    static const char* const names[] = {"Beast", "Httplib", "Curl"};
+    static const char* const names[] = {"Beast", "Poco", "Curl"};
     return names[info.param];
 }
 

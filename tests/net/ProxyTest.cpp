@@ -57,7 +57,7 @@ TEST_F(ProxyTest, EnvironmentVariables)
     }
 }
 
-// Through the proxy the request line carries the whole URL (cpp-httplib always names the port).
+// Through the proxy the request line carries the whole URL (POCO always names the port).
 TEST_F(ProxyTest, BackEnds1And2GoThroughTheProxy)
 {
     RawListener proxy({RawListener::Reply(200, "via proxy")});
