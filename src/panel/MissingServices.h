@@ -1,12 +1,10 @@
 #pragma once
 // Stand-ins for subsystems that do not exist yet. Each one does nothing and answers "no":
-// favourites never load, searches never start, installs never run, there are no ads, the
-// catalogue is only what is on disk, and the chooser never changes "Show.xml".
+// favourites never load, searches never start, there are no ads, and the chooser never changes
+// "Show.xml".
 
 #include "AdService.h"
-#include "CatalogueService.h"
 #include "FavouritesService.h"
-#include "PackageService.h"
 #include "SearchService.h"
 #include "ShowLibrary.h"
 
@@ -58,24 +56,12 @@ public:
     void rowAction(int, std::int64_t) override {}
 };
 
-class MissingPackages final : public PackageService {
-public:
-    void startInstall() override {}
-    bool installRunning() const override { return false; }
-};
-
 class MissingAds final : public AdService {
 public:
     void load() override {}
     void save() override {}
     bool hasAd(const QString&) const override { return false; }
     void openAd(const QString&) override {}
-};
-
-class MissingCatalogue final : public CatalogueService {
-public:
-    void startRefresh() override {}
-    QString fetchCatalogue() override { return {}; }
 };
 
 class MissingChooser final : public LibraryChooser {
