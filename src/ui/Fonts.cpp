@@ -29,12 +29,15 @@ QFont MakeFont(const FontSpec& spec)
 
 QFont UiFont(FontRole role)
 {
-    static const std::array<QFont, FontRoleCount> fonts = [] {
-        std::array<QFont, FontRoleCount> made;
+    // Made again when the scale changes, which only tests do.
+    static std::array<QFont, FontRoleCount> fonts;
+    static float madeFor = 0.0f;
+    const DisplayScale& scale = CurrentDisplayScale();
+    if (madeFor != scale.scaleFactor) {
         for (int i = 0; i < FontRoleCount; ++i)
-            made[static_cast<size_t>(i)] = MakeFont(CurrentDisplayScale().fonts[static_cast<size_t>(i)]);
-        return made;
-    }();
+            fonts[static_cast<size_t>(i)] = MakeFont(scale.fonts[static_cast<size_t>(i)]);
+        madeFor = scale.scaleFactor;
+    }
     return fonts[static_cast<size_t>(role)];
 }
 
