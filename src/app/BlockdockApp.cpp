@@ -68,7 +68,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
 
     QtMessagePump pump;
     QtTimerService timers;
-    CBlockdockDlg window;
+    CBlockdockDlg window(pump);
     HostLinkGlue link(runtimeDir, pump);
     SkinPromptService prompts(&window);
     SystemPanelClock clock;
@@ -87,7 +87,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     state.startClass = record.startClass;
     state.startSearch = record.startSearch;
     packages.watch(state);
-    window.setController(&controller);
+    window.setController(&controller, &search);
     pump.setHandler([&](const Message& message) -> std::int64_t {
         if (hook && hook(message, controller, window, link.link()))
             return 0;

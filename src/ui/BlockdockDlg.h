@@ -1,25 +1,37 @@
 #pragma once
-// The panel's top-level window. For now a plain window with the panel's title and size that
-// the host can show, hide and end; it forwards the close to the logic and keeps what the logic
-// sets on its controls until the painted panel exists.
+// The panel's top-level window: fixed size, no system frame, always on top, everything drawn by
+// the program. It shows what the controller decides, forwards the user's input to it and reports
+// its controls' events through the panel's message queue.
 
 #include "PanelView.h"
 
+#include <QPoint>
 #include <QStringList>
 #include <QWidget>
 
 #include <map>
 
+class QLineEdit;
+
 namespace blockdock {
 
+class CProgressCtrlOwner;
+class MessagePump;
 class PanelController;
+class SearchService;
 
 class CBlockdockDlg final : public QWidget, public PanelView {
     Q_OBJECT
 public:
-    CBlockdockDlg();
+    explicit CBlockdockDlg(MessagePump& pump);
+    ~CBlockdockDlg() override;
 
-    void setController(PanelController* controller) { controller_ = controller; }
+    // The window reads the controller's state to paint and hands it every input. search gives the
+    // result count and whether the newest search runs.
+    void setController(PanelController* controller, const SearchService* search);
+
+    // The control with the id, or null for one the window does not have.
+    QWidget* control(int id) const;
 
     void showPanel() override;
     void hidePanel() override;
@@ -58,13 +70,30 @@ public:
     void setProgress(int value) override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createControls();
+    void addButton(int id, int style, const QString& text, const QRect& place, int iconX = -1, int iconY = 0, int iconSize = 0);
+    bool handleKey(const QKeyEvent& key);
+
+    MessagePump& pump_;
     PanelController* controller_ = nullptr;
-    std::map<int, bool> visible_;
-    int focus_ = 0;
-    QString searchText_;
+    const SearchService* search_ = nullptr;
+    std::map<int, QWidget*> controls_;
+    // Controls the window has no widget for yet: only whether they are shown.
+    std::map<int, bool> shownWithoutWidget_;
+    QLineEdit* searchEdit_ = nullptr;
+    CProgressCtrlOwner* progress_ = nullptr;
+    // A move by the pointer where the window system offers none (no window manager).
+    bool dragging_ = false;
+    QPoint dragOffset_;
+
     QStringList tabs_;
     int selectedTab_ = -1;
     QStringList grid_;

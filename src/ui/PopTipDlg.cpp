@@ -1,5 +1,6 @@
 #include "PopTipDlg.h"
 
+#include "DesignRect.h"
 #include "DisplayScale.h"
 #include "Fonts.h"
 #include "controls/SkinButton.h"
@@ -9,11 +10,6 @@
 
 namespace blockdock {
 namespace {
-
-QRect ScaledRect(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(Scaled(left), Scaled(top)), QPoint(Scaled(right) - 1, Scaled(bottom) - 1));
-}
 
 void DrawLine(QPainter& p, const QRect& box, const QString& text, Qt::Alignment alignment)
 {
@@ -34,8 +30,7 @@ CPopTipDlg::CPopTipDlg(QWidget* owner)
     for (CSkinButton* button : {ok_, cancel_})
         button->resize(Scaled(80), Scaled(24));
     close_->setSkinIcon(160, 88, 16);
-    const float s = CurrentDisplayScale().scaleFactor;
-    close_->setGeometry(static_cast<int>(static_cast<float>(Scaled(347)) - 24 * s), Scaled(7), Scaled(16), Scaled(16));
+    close_->setGeometry(LessDesign(Scaled(347), 24), Scaled(7), Scaled(16), Scaled(16));
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
@@ -71,12 +66,12 @@ void CPopTipDlg::paintEvent(QPaintEvent*)
     p.fillRect(Scaled(1), Scaled(1), static_cast<int>(static_cast<float>(w) - 2 * s), Scaled(29), kStripGrey);
     p.setFont(UiFont(FontNormal));
     p.setPen(kTextDark);
-    DrawLine(p, ScaledRect(8, 6, 104, 26), caption_, Qt::AlignLeft | Qt::AlignVCenter);
+    DrawLine(p, DesignRect(8, 6, 104, 26), caption_, Qt::AlignLeft | Qt::AlignVCenter);
     if (line2_.isEmpty()) {
-        DrawLine(p, ScaledRect(0, 76, 347, 96), line1_, Qt::AlignCenter);
+        DrawLine(p, DesignRect(0, 76, 347, 96), line1_, Qt::AlignCenter);
     } else {
-        DrawLine(p, ScaledRect(0, 64, 347, 84), line1_, Qt::AlignCenter);
-        DrawLine(p, ScaledRect(0, 88, 347, 108), line2_, Qt::AlignCenter);
+        DrawLine(p, DesignRect(0, 64, 347, 84), line1_, Qt::AlignCenter);
+        DrawLine(p, DesignRect(0, 88, 347, 108), line2_, Qt::AlignCenter);
     }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+// Everything the panel draws on its own surface: frame, strips, the search box, the placeholder
+// of an empty content area and the status line. The child controls draw themselves.
+
+#include <QString>
+
+class QPainter;
+
+namespace blockdock {
+
+struct PanelState;
+
+// What the painter reads besides the panel state.
+struct PanelPaintInput {
+    const PanelState& state;
+    int width = 0;   // client size in pixels
+    int height = 0;
+    int searchResults = 0;         // results of the current search
+    bool newestSearchRunning = false;
+};
+
+void PaintPanel(QPainter& painter, const PanelPaintInput& input);
+
+// The content placeholder's sprite (sheet position) and line, when the state shows one.
+struct Placeholder {
+    int spriteX = -1;  // -1: no placeholder
+    int spriteY = 0;
+    QString text;
+};
+Placeholder PlaceholderFor(const PanelPaintInput& input);
+
+} // namespace blockdock
