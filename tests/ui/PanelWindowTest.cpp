@@ -1,0 +1,185 @@
+// The panel window around a real controller: its controls and their places, and how keys and
+// presses reach the controller.
+
+#include "../panel/PanelFakes.h"
+#include "../support/TempDir.h"
+#include "UiTestSupport.h"
+
+#include "BlockdockDlg.h"
+#include "DesignRect.h"
+#include "ManualMessagePump.h"
+#include "PanelController.h"
+#include "PanelIds.h"
+#include "Settings.h"
+#include "controls/SkinButton.h"
+
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace blockdock {
+namespace {
+
+// One home for the whole binary: the data root is decided once per process.
+void UseTestHome()
+{
+    static test::TempDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QDir().mkpath(home.file(QStringLiteral("Documents")));
+}
+
+struct PanelWindow {
+    explicit PanelWindow(QSize screen)
+    {
+        test::UseScreen(screen.width(), screen.height());
+        UseTestHome();
+        window = std::make_unique<CBlockdockDlg>(pump);
+        controller = std::make_unique<PanelController>(PanelPlatform{*window, pump, timers, prompts, host, AppSettings(), clock},
+            PanelServices{favourites, search, packages, ads, catalogue, chooser});
+        window->setController(controller.get(), &search);
+        pump.setHandler([this](const Message& message) { return controller->handleMessage(message); });
+        timers.setHandler([this](int id) { controller->handleTimer(id); });
+    }
+
+    QRect place(int id) const { return window->control(id)->geometry(); }
+    void key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(target, key, modifiers); }
+
+    ManualMessagePump pump;
+    VirtualTimerService timers{&pump};
+    test::FakeHost host;
+    test::FakePrompts prompts;
+    test::FakeClock clock{timers};
+    test::FakeFavourites favourites;
+    test::FakeSearch search;
+    test::FakePackages packages;
+    test::FakeAds ads;
+    test::FakeCatalogue catalogue;
+    test::FakeChooser chooser;
+    std::unique_ptr<CBlockdockDlg> window;
+    std::unique_ptr<PanelController> controller;
+};
+
+TEST(PanelWindowTest, WindowAndControlsAtTheirPlaces)
+{
+    struct Case {
+        QSize screen;
+        QSize window;
+        QRect close, feedback, statistics, edit, manage, progress;
+    };
+    const Case cases[] = {
+        {QSize(1600, 1200), QSize(755, 454), QRect(731, 7, 16, 16), QRect(661, 7, 55, 16), QRect(606, 7, 55, 16),
+         QRect(38, 43, 545, 17), QRect(12, 386, 87, 28), QRect(644, 435, 102, 7)},
+        // 1.28: W - 24 is trunc(966 - 30.72) = 935, not 966 - 30.
+        {QSize(1920, 1080), QSize(966, 581), QRect(935, 8, 20, 20), QRect(845, 8, 71, 21), QRect(775, 8, 70, 21),
+         QRect(48, 55, 698, 21), QRect(15, 494, 111, 35), QRect(824, 556, 130, 9)},
+    };
+    for (const Case& c : cases) {
+        PanelWindow panel(c.screen);
+        EXPECT_EQ(panel.window->size(), c.window);
+        EXPECT_EQ(panel.window->windowTitle(), QStringLiteral("Plinthos-Casa"));
+        EXPECT_TRUE(panel.window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_TRUE(panel.window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(panel.place(kCloseButton), c.close);
+        EXPECT_EQ(panel.place(kFeedbackButton), c.feedback);
+        EXPECT_EQ(panel.place(kStatisticsButton), c.statistics);
+        EXPECT_EQ(panel.place(kSearchEdit), c.edit);
+        EXPECT_EQ(panel.place(kManageLibrariesButton), c.manage);
+        EXPECT_EQ(panel.place(kPackageProgressBar), c.progress);
+    }
+}
+
+TEST(PanelWindowTest, ControlsStartAsTheTableSays)
+{
+    PanelWindow panel(QSize(1600, 1200));
+    CBlockdockDlg& window = *panel.window;
+    for (const int id : {kCloseButton, kFeedbackButton, kStatisticsButton, kManageLibrariesButton, kTabList, kThumbnailGrid})
+        EXPECT_TRUE(window.isControlVisible(id)) << id;
+    for (const int id : {kSearchEdit, kClearSearchButton, kSearchButton, kBackButton, kAddBlockButton, kNewFolderButton,
+             kDeleteBlockButton, kShareFavouritesButton, kEmptyAddBlockButton, kDownloadLibraryButton, kReplaceButton,
+             kKeepButton, kRetryButton, kUpdateNowButton, kPackageProgressBar, kSearchResultList})
+        EXPECT_FALSE(window.isControlVisible(id)) << id;
+    EXPECT_FALSE(window.control(kDeleteBlockButton)->isEnabled());
+    EXPECT_EQ(static_cast<CSkinButton*>(window.control(kDownloadLibraryButton))->text(), QStringLiteral("下载图库"));
+    EXPECT_EQ(static_cast<CSkinButton*>(window.control(kNewFolderButton))->skinStyle(), 4);
+}
+
+TEST(PanelWindowTest, PressOnTheTopStripMovesTheWindow)
+{
+    struct Case {
+        QSize screen;
+        int y;
+        bool moves;
+    };
+    // The strip ends at 30 s, compared with fractions: 38 still moves the window at 1.28.
+    for (const Case& c : {Case{QSize(1600, 1200), 29, true}, Case{QSize(1600, 1200), 30, false},
+                          Case{QSize(1920, 1080), 38, true}, Case{QSize(1920, 1080), 39, false}}) {
+        PanelWindow panel(c.screen);
+        panel.window->show();
+        QTest::mousePress(panel.window.get(), Qt::LeftButton, {}, QPoint(Scaled(300), c.y));
+        EXPECT_EQ(QWidget::mouseGrabber() == panel.window.get(), c.moves) << c.y;
+        QTest::mouseRelease(panel.window.get(), Qt::LeftButton, {}, QPoint(Scaled(300), c.y));
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
+}
+
+TEST(PanelWindowTest, WholeLibraryBoxOpensTheSearchBarAndTypingShowsTheClearButton)
+{
+    PanelWindow panel(QSize(1920, 1080));
+    CBlockdockDlg& window = *panel.window;
+    window.show();
+    QTest::mouseClick(&window, Qt::LeftButton, {}, DesignRect(13, 42, 106, 65).center());
+    panel.timers.advance(10);
+    EXPECT_EQ(panel.controller->state().panelMode, PanelMode::Search);
+    EXPECT_TRUE(window.isControlVisible(kSearchEdit));
+    EXPECT_TRUE(window.hasFocus(kSearchEdit));
+    EXPECT_FALSE(window.isControlVisible(kClearSearchButton));
+
+    // Text as a keyboard without an input method delivers it.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("钢琴"));
+    QApplication::sendEvent(window.control(kSearchEdit), &typed);
+    EXPECT_EQ(window.searchText(), QStringLiteral("钢琴"));
+    EXPECT_TRUE(window.isControlVisible(kClearSearchButton));
+    QTest::mouseClick(window.control(kClearSearchButton), Qt::LeftButton);
+    EXPECT_TRUE(window.searchText().isEmpty());
+    EXPECT_FALSE(window.isControlVisible(kClearSearchButton));
+}
+
+TEST(PanelWindowTest, PanelKeysComeBeforeTheControls)
+{
+    PanelWindow panel(QSize(1600, 1200));
+    CBlockdockDlg& window = *panel.window;
+    panel.controller->initialise();
+    panel.timers.advance(2000);
+    window.show();
+    panel.controller->setMode(PanelMode::Search);
+    QWidget* edit = window.control(kSearchEdit);
+    QTest::keyClicks(edit, QStringLiteral("chair"));
+
+    // Two Enters 300 ms apart run one search; one 500 ms later runs the next.
+    panel.search.finished = false;
+    panel.key(edit, Qt::Key_Return);
+    panel.timers.advance(300);
+    panel.key(edit, Qt::Key_Enter);
+    EXPECT_EQ(panel.search.started.size(), 1);
+    panel.timers.advance(200);
+    panel.key(edit, Qt::Key_Return);
+    EXPECT_EQ(panel.search.started.size(), 2);
+
+    // Enter elsewhere runs nothing; Escape never closes the panel.
+    window.control(kSearchEdit)->clearFocus();
+    panel.timers.advance(1000);
+    panel.key(&window, Qt::Key_Return);
+    panel.key(&window, Qt::Key_Escape);
+    EXPECT_EQ(panel.search.started.size(), 2);
+    EXPECT_TRUE(window.isVisible());
+
+    // Ctrl+F5 leaves search mode; Ctrl+Tab hides the panel, which keeps running.
+    panel.key(edit, Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(panel.controller->state().panelMode, PanelMode::Browse);
+    panel.key(&window, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(window.isVisible());
+}
+
+} // namespace
+} // namespace blockdock
