@@ -2,6 +2,7 @@
 
 #include "HostSession.h"
 #include "TestHooks.h"
+#include "VirtualDisplay.h"
 
 #include "hostlink/HostLink.h"
 
@@ -22,6 +23,7 @@ namespace blockdock {
 namespace {
 
 using test::HostSession;
+using test::VirtualDisplay;
 
 bool IsEvent(const QJsonObject& e, const char* name)
 {
@@ -211,45 +213,6 @@ TEST(PanelHost, IdentitySplitsAtTheFirstSeparatorOnly)
     host.send(QStringLiteral("end"));
     EXPECT_EQ(PanelExitCode(host), 0);
 }
-
-// An X server of the test's own, for what only a real window system shows.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (server_.waitForStarted() && server_.waitForReadyRead(20000))
-            display_ = u':' + QString::fromLatin1(server_.readLine().trimmed());
-    }
-    ~VirtualDisplay()
-    {
-        server_.terminate();
-        server_.waitForFinished();
-    }
-    const QString& name() const { return display_; }
-
-    // Whether a visible window of that title exists, once it settles within 20 s.
-    bool waitVisible(const QString& title, bool visible)
-    {
-        for (int attempt = 0; attempt < 400; ++attempt) {
-            QProcess search;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("DISPLAY"), display_);
-            search.setProcessEnvironment(env);
-            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + title + u'$'});
-            search.waitForFinished();
-            if (!search.readAllStandardOutput().trimmed().isEmpty() == visible)
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-
-private:
-    QProcess server_;
-    QString display_;
-};
 
 TEST(PanelHost, TheHostShowsAndHidesTheWindow)
 {

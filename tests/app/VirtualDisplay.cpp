@@ -1,0 +1,83 @@
+#include "VirtualDisplay.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+
+namespace blockdock::test {
+
+VirtualDisplay::VirtualDisplay()
+{
+    server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (server_.waitForStarted() && server_.waitForReadyRead(20000))
+        display_ = u':' + QString::fromLatin1(server_.readLine().trimmed());
+}
+
+VirtualDisplay::~VirtualDisplay()
+{
+    server_.terminate();
+    server_.waitForFinished();
+}
+
+QString VirtualDisplay::run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool VirtualDisplay::waitVisible(const QString& title, bool visible)
+{
+    for (int attempt = 0; attempt < 400; ++attempt) {
+        const QString found = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + title + u'$'});
+        if (!found.isEmpty() == visible)
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QRect VirtualDisplay::windowGeometry(const QString& title)
+{
+    const QString window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + title + u'$'})
+                               .section(u'\n', 0, 0);
+    if (window.isEmpty())
+        return {};
+    int x = 0, y = 0, width = 0, height = 0;
+    for (const QString& line : run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n')) {
+        const QString value = line.section(u'=', 1);
+        if (line.startsWith(QStringLiteral("X=")))
+            x = value.toInt();
+        else if (line.startsWith(QStringLiteral("Y=")))
+            y = value.toInt();
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            width = value.toInt();
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            height = value.toInt();
+    }
+    return QRect(x, y, width, height);
+}
+
+void VirtualDisplay::click(QPoint at, int count)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                                    QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+void VirtualDisplay::type(const QString& text)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
+}
+
+bool VirtualDisplay::screenshot(const QString& file)
+{
+    run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    return QFile::exists(file);
+}
+
+} // namespace blockdock::test
