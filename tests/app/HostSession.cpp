@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "IniFile.h"
+#include "TestHooks.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -91,6 +92,31 @@ QJsonObject HostSession::waitFor(const std::function<bool(const QJsonObject&)>& 
 QJsonObject HostSession::waitForEvent(const QString& event)
 {
     return waitFor([&](const QJsonObject& e) { return e.value(QStringLiteral("event")).toString() == event; });
+}
+
+bool IsEvent(const QJsonObject& event, const char* name)
+{
+    return event.value(QStringLiteral("event")).toString() == QLatin1String(name);
+}
+
+WindowHandle PanelWindow(HostSession& host)
+{
+    return static_cast<WindowHandle>(host.waitForEvent(QStringLiteral("panel-window")).value(QStringLiteral("panelWindow")).toInteger());
+}
+
+WindowHandle HostWindow(HostSession& host)
+{
+    return static_cast<WindowHandle>(host.waitForEvent(QStringLiteral("ready")).value(QStringLiteral("hostWindow")).toInteger());
+}
+
+PanelReport Report(HostSession& host, WindowHandle hostWindow)
+{
+    host.send(QStringLiteral("post %1 2 %2").arg(UM_TEST_HOOK).arg(hostWindow));
+    const QJsonObject e = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "copy-data") && e.value(QStringLiteral("code")).toInt() == kTestReportCode; });
+    const QStringList parts = e.value(QStringLiteral("text")).toString().split(u'|');
+    if (parts.size() < 4)
+        return {};
+    return {parts[0], parts[1], parts[2] == u"1", parts.mid(3).join(u'|'), true};
 }
 
 } // namespace blockdock::test

@@ -2,6 +2,8 @@
 // tinydraft-host running the real panel, for end-to-end tests: commands go to its stdin, its JSON
 // lines are read back. Every session gets its own home and runtime folder.
 
+#include "Message.h"
+
 #include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
@@ -40,5 +42,22 @@ private:
     QProcess host_;
     QByteArray buffer_;
 };
+
+bool IsEvent(const QJsonObject& event, const char* name);
+// The panel's window, from the host's line about it.
+WindowHandle PanelWindow(HostSession& host);
+// The host's own window, from its first line.
+WindowHandle HostWindow(HostSession& host);
+
+struct PanelReport {
+    QString userId;
+    QString token;
+    bool visible = false;
+    QString searchText;
+    bool received = false;
+};
+
+// Asks the test panel (through its hook) for its user, token, visibility and search text.
+PanelReport Report(HostSession& host, WindowHandle hostWindow);
 
 } // namespace blockdock::test

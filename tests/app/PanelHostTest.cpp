@@ -23,17 +23,12 @@ namespace blockdock {
 namespace {
 
 using test::HostSession;
+using test::HostWindow;
+using test::IsEvent;
+using test::PanelReport;
+using test::PanelWindow;
+using test::Report;
 using test::VirtualDisplay;
-
-bool IsEvent(const QJsonObject& e, const char* name)
-{
-    return e.value(QStringLiteral("event")).toString() == QLatin1String(name);
-}
-
-WindowHandle PanelWindow(HostSession& host)
-{
-    return static_cast<WindowHandle>(host.waitForEvent(QStringLiteral("panel-window")).value(QStringLiteral("panelWindow")).toInteger());
-}
 
 // A copy-data round trip: the panel has handled everything the host sent before it.
 void Sync(HostSession& host)
@@ -71,30 +66,6 @@ TEST(PanelHost, EndRemovesTheSearchFolderExitsWithZeroAndLeavesNoLiveWindow)
     EXPECT_FALSE(QFileInfo::exists(host.home() + QStringLiteral("/Documents/Tessellary/search")));
 }
 
-
-// The host's own window, from its first line.
-WindowHandle HostWindow(HostSession& host)
-{
-    return static_cast<WindowHandle>(host.waitForEvent(QStringLiteral("ready")).value(QStringLiteral("hostWindow")).toInteger());
-}
-
-struct PanelReport {
-    QString userId;
-    QString token;
-    bool visible = false;
-    bool received = false;
-};
-
-// Asks the panel (through its test hook) for its user, token and visibility.
-PanelReport Report(HostSession& host, WindowHandle hostWindow)
-{
-    host.send(QStringLiteral("post %1 2 %2").arg(UM_TEST_HOOK).arg(hostWindow));
-    const QJsonObject e = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "copy-data") && e.value(QStringLiteral("code")).toInt() == kTestReportCode; });
-    const QStringList parts = e.value(QStringLiteral("text")).toString().split(u'|');
-    if (parts.size() != 3)
-        return {};
-    return {parts[0], parts[1], parts[2] == u"1", true};
-}
 
 // Library Kitchen with one category and one block, listed in "Show.xml"; the block's path.
 QString MakeKitchen(const QString& home)

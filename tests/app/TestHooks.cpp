@@ -14,7 +14,11 @@ bool RunTestHook(const Message& message, PanelController& controller, const Pane
         controller.hostRequests().requestSignIn();
     } else if (message.wParam == 2 && link) {
         const PanelState& state = controller.state();
-        const QString report = QStringLiteral("%1|%2|%3").arg(state.userId).arg(state.usertoken).arg(view.isPanelVisible() ? 1 : 0);
+        const QString report = QStringLiteral("%1|%2|%3|%4")
+                                   .arg(state.userId)
+                                   .arg(state.usertoken)
+                                   .arg(view.isPanelVisible() ? 1 : 0)
+                                   .arg(view.searchText());
         (void)link->sendCopyData(static_cast<WindowHandle>(message.lParam), kTestReportCode, report);
     }
     return true;
