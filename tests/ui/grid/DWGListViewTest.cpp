@@ -1,0 +1,407 @@
+#include "../UiTestSupport.h"
+#include "Bitmaps.h"
+#include "DisplayScale.h"
+#include "Labels.h"
+#include "ManualMessagePump.h"
+#include "controls/SkinColours.h"
+#include "grid/DWGListView.h"
+#include "grid/ThumbnailDelegate.h"
+#include "thumbnails/DwgPreview.h"
+#include "thumbnails/FitThumbnail.h"
+
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace blockdock {
+namespace {
+
+const QString kDrawings = QStringLiteral(BLOCKDOCK_SOURCE_DIR "/../shared/testdata/dwg/files/");
+// A BMP preview, a PNG preview, and a drawing of the same era without any preview.
+const QString kWithBmp = kDrawings + QStringLiteral("autocad_2000.dwg");
+const QString kWithPng = kDrawings + QStringLiteral("Line.dwg");
+const QString kNoPreview = kDrawings + QStringLiteral("PolyLine2D.dwg");
+
+struct Posted {
+    std::uint32_t id;
+    std::uint64_t code;
+    std::int64_t index;
+    bool operator==(const Posted&) const = default;
+};
+
+void PrintTo(const Posted& posted, std::ostream* out)
+{
+    *out << "{" << (posted.id == UM_PANEL_ACTION ? "PANEL_ACTION" : posted.id == UM_FAVOURITES_EVENT ? "FAVOURITES_EVENT" : "?")
+         << " " << posted.code << " item " << posted.index << "}";
+}
+
+constexpr Posted Action(std::uint64_t code, int index)
+{
+    return {UM_PANEL_ACTION, code, index};
+}
+
+constexpr Posted Favourites(std::uint64_t code, int index)
+{
+    return {UM_FAVOURITES_EVENT, code, index};
+}
+
+// The grid where the panel puts it, on a shown panel, its messages collected.
+class Grid : public ::testing::TestWithParam<QSize> {
+protected:
+    void SetUp() override
+    {
+        if (!QFile::exists(kWithBmp))
+            GTEST_SKIP() << "no real drawings at " << kDrawings.toStdString();
+        test::UseScreen(GetParam().width(), GetParam().height());
+        pump.setHandler([this](const Message& message) {
+            posted.push_back({message.id, message.wParam, message.lParam});
+            return 0;
+        });
+        panel = std::make_unique<QWidget>();
+        panel->resize(Scaled(755), Scaled(454));
+        grid = new CDWGListView(panel.get(), pump);
+        grid->setGeometry(Scaled(133), Scaled(72), Scaled(617), Scaled(343));
+        panel->show();
+        QApplication::processEvents();
+    }
+
+    // What was posted since the last call.
+    std::vector<Posted> Take()
+    {
+        pump.drain();
+        return std::exchange(posted, {});
+    }
+
+    QImage Render()
+    {
+        return test::Render(*grid);
+    }
+
+    // An item's part in the rendered picture of the grid.
+    ThumbnailCell Cell(int index)
+    {
+        return ThumbnailCell::At(grid->itemRect(index).value().translated(grid->viewport()->pos()));
+    }
+
+    QPoint InViewport(const QRect& rendered)
+    {
+        return rendered.center() - grid->viewport()->pos();
+    }
+
+    ManualMessagePump pump;
+    std::vector<Posted> posted;
+    std::unique_ptr<QWidget> panel;
+    CDWGListView* grid = nullptr;
+};
+
+TEST_P(Grid, CellsAndSpacingFollowTheScale)
+{
+    grid->SetPaths(QStringList(40, kWithBmp));
+    Render();
+    QApplication::processEvents();  // the list's bar appears once the items are laid out
+    const QImage image = Render();
+    EXPECT_EQ(grid->objectName(), QStringLiteral("2213"));
+
+    const QRect first = grid->itemRect(0).value();
+    const QRect second = grid->itemRect(1).value();
+    EXPECT_EQ(second.left() - first.left(), Scaled(148));
+    EXPECT_EQ(second.top(), first.top());
+    const int columns = (grid->viewport()->width()) / Scaled(148);
+    ASSERT_GT(columns, 1);
+    const QRect below = grid->itemRect(columns).value();
+    EXPECT_EQ(below.left(), first.left());
+    EXPECT_EQ(below.top() - first.top(), Scaled(112));
+
+    // The picture is a whole cell, framed in accent blue, centred in its column of the grid.
+    const ThumbnailCell cell = Cell(1);
+    EXPECT_EQ(grid->picture(1).size(), QSize(Scaled(132), Scaled(80)));
+    EXPECT_EQ(cell.picture.size(), grid->picture(1).size());
+    EXPECT_EQ(image.pixelColor(cell.picture.topLeft()), skin::kAccentBlue);
+    EXPECT_EQ(image.pixelColor(cell.picture.bottomRight()), skin::kAccentBlue);
+    const int column = grid->viewport()->pos().x() + Scaled(148);
+    EXPECT_LE(std::abs((cell.picture.left() - column) - (column + Scaled(148) - 1 - cell.picture.right())), 1);
+    EXPECT_LT(cell.bar.bottom(), grid->viewport()->pos().y() + Scaled(112));
+
+    // A 1-pixel border, and the skin lying exactly over a list bar as narrow as the skin.
+    EXPECT_EQ(grid->viewport()->pos(), QPoint(1, 1));
+    EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(Qt::black));
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), 6);
+    const QRect onPanel(bar->mapTo(panel.get(), QPoint(0, 0)), bar->size());
+    EXPECT_EQ(panel->childAt(onPanel.center()), bar) << "the skin takes no mouse input";
+    const QImage whole = test::Render(*panel);
+    EXPECT_EQ(whole.pixelColor(onPanel.left() + 2, onPanel.top() + 20), QColor(199, 200, 205)) << "the skin's thumb";
+}
+
+TEST_P(Grid, OnlyItemsShownGetPictures)
+{
+    grid->SetPaths(QStringList(1000, kWithBmp));
+    EXPECT_EQ(grid->count(), 1000);
+    EXPECT_EQ(grid->pictureCount(), 0) << "nothing is read before the grid paints";
+
+    Render();
+    const int shown = grid->pictureCount();
+    EXPECT_GT(shown, 0);
+    EXPECT_LE(shown, 24);
+    const QRect view = grid->viewport()->rect();
+    for (int i : {0, shown - 1, shown, 999}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(!grid->picture(i).isNull(), grid->itemRect(i)->intersects(view));
+    }
+
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    Render();
+    EXPECT_TRUE(grid->pictureFromFile(999));
+    EXPECT_TRUE(grid->pictureFromFile(0)) << "kept until the next SetPaths";
+    EXPECT_LE(grid->pictureCount(), 2 * shown);
+    EXPECT_TRUE(grid->picture(500).isNull());
+
+    grid->SetPaths(QStringList(3, kWithBmp));
+    EXPECT_EQ(grid->pictureCount(), 0);
+    EXPECT_EQ(grid->itemRect(0)->top(), 0) << "a new list starts at the top";
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_P(Grid, RealDrawingsShowTheirFittedPreviews)
+{
+    grid->SetPaths({kWithBmp, kWithPng, kNoPreview});
+    const QImage image = Render();
+
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        const QImage expected = FitThumbnail(ReadDwgPreview(grid->path(i)), 0, 0);
+        EXPECT_TRUE(grid->pictureFromFile(i));
+        EXPECT_EQ(grid->picture(i), expected);
+        EXPECT_EQ(image.copy(Cell(i).picture).convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    }
+    const QImage fallback = FitThumbnail(DefaultThumbnail(), 0, 0);
+    EXPECT_FALSE(grid->pictureFromFile(2));
+    EXPECT_EQ(grid->picture(2), fallback);
+    EXPECT_EQ(image.copy(Cell(2).picture).convertToFormat(QImage::Format_RGB32), fallback.convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(Take().empty()) << "every file exists";
+}
+
+TEST_P(Grid, MissingFileIsReportedEachTimeAndReadOnceItArrives)
+{
+    QTemporaryDir folder;
+    const QString arriving = folder.filePath(QStringLiteral("到达.dwg"));
+    grid->SetPaths({kWithBmp, arriving});
+    Take();
+
+    Render();
+    EXPECT_EQ(grid->picture(1), FitThumbnail(DefaultThumbnail(), 0, 0));
+    EXPECT_EQ(Take(), std::vector<Posted>{Favourites(0, 1)});
+    Render();
+    EXPECT_EQ(Take(), std::vector<Posted>{Favourites(0, 1)}) << "repeated at every request";
+    EXPECT_FALSE(grid->pictureFromFile(1));
+
+    ASSERT_TRUE(QFile::copy(kWithPng, arriving));
+    grid->thumbnailReady(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(grid->pictureFromFile(1));
+    EXPECT_EQ(grid->picture(1), FitThumbnail(ReadDwgPreview(kWithPng), 0, 0));
+    EXPECT_TRUE(Take().empty());
+
+    // Once read, a picture stays even when its file goes away; the panel still hears of it.
+    ASSERT_TRUE(QFile::remove(arriving));
+    Render();
+    EXPECT_TRUE(grid->pictureFromFile(1));
+    EXPECT_EQ(Take(), std::vector<Posted>{Favourites(0, 1)});
+}
+
+TEST_P(Grid, EmptyListShowsNothingAndPostsNothing)
+{
+    grid->SetPaths({});
+    Render();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(grid->count(), 0);
+    EXPECT_EQ(grid->pictureCount(), 0);
+    EXPECT_EQ(grid->selectedIndex(), -1);
+    EXPECT_FALSE(grid->itemRect(0).has_value());
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_P(Grid, PressesAndDoubleClicksPostTheirMessages)
+{
+    enum Where { Picture, Label, Between };
+    struct Case {
+        const char* name;
+        Qt::MouseButton button;
+        bool doubleClick;
+        int item;
+        Where where;
+        std::vector<Posted> expected;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"left press on a picture", Qt::LeftButton, false, 1, Picture, {Action(1, 1), Action(22, 1)}, 1},
+        {"left press on a label", Qt::LeftButton, false, 2, Label, {Action(1, 2), Action(22, 2)}, 2},
+        {"left press between items", Qt::LeftButton, false, 1, Between, {}, -1},
+        {"right press on a picture from its file", Qt::RightButton, false, 1, Picture, {Favourites(8, 1)}, 1},
+        {"right press on a label from its file", Qt::RightButton, false, 0, Label, {Favourites(8, 0)}, 0},
+        {"right press on a drawing without preview", Qt::RightButton, false, 3, Picture, {}, 3},
+        {"double-click on a picture", Qt::LeftButton, true, 2, Picture, {Action(1, 2), Action(22, 2), Action(3, 2)}, 2},
+        {"double-click on a label", Qt::LeftButton, true, 0, Label, {Action(1, 0), Action(22, 0), Action(4, 0)}, 0},
+        {"double-click between items", Qt::LeftButton, true, 0, Between, {}, -1},
+    };
+    grid->SetPaths({kWithBmp, kWithPng, kWithBmp, kNoPreview});
+    Render();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->clearSelection();
+        Take();
+        const ThumbnailCell cell = Cell(c.item);
+        const QPoint point = c.where == Picture ? InViewport(cell.picture)
+            : c.where == Label                  ? InViewport(cell.label)
+                                                : InViewport(cell.label) + QPoint(0, cell.label.height() + Scaled(14));
+        if (c.doubleClick) {
+            // As a pointer does it: a click, then the second press as a double-click.
+            QTest::mouseClick(grid->viewport(), c.button, {}, point);
+            QTest::mouseDClick(grid->viewport(), c.button, {}, point);
+        }
+        else
+            QTest::mousePress(grid->viewport(), c.button, {}, point);
+        EXPECT_EQ(Take(), c.expected);
+        EXPECT_EQ(grid->selectedIndex(), c.selectedAfter);
+        QTest::mouseRelease(grid->viewport(), c.button, {}, point);
+    }
+}
+
+TEST_P(Grid, LabelsComeFromTheFileTitle)
+{
+    const QString longTitle(40, QChar(u'长'));
+    grid->SetPaths({QStringLiteral("/库/a.b.dwg"), QStringLiteral("/库/门 M1021.dwg"), QStringLiteral("/库/") + longTitle + QStringLiteral(".dwg"),
+        QStringLiteral("/库/noextension")});
+    auto label = [this](int i) { return grid->model()->index(i, 0).data().toString(); };
+    EXPECT_EQ(label(0), QStringLiteral("a.b"));
+    EXPECT_EQ(label(1), QStringLiteral("门 M1021"));
+    EXPECT_EQ(label(2), FitLabel(longTitle));
+    EXPECT_TRUE(label(2).endsWith(QStringLiteral("...")));
+    EXPECT_EQ(grid->model()->index(2, 0).data(Qt::ToolTipRole).toString(), longTitle) << "the full title on hover";
+    EXPECT_EQ(label(3), QStringLiteral("noextension"));
+}
+
+TEST_P(Grid, RenameKeepsThePictureAndChangesTheLabel)
+{
+    QTemporaryDir folder;
+    const QString old = folder.filePath(QStringLiteral("旧名.dwg"));
+    const QString renamed = folder.filePath(QStringLiteral("新名.dwg"));
+    ASSERT_TRUE(QFile::copy(kWithBmp, old));
+    grid->SetPaths({kWithPng, old});
+    const QImage before = Render().copy(Cell(1).label);
+    const QImage picture = grid->picture(1);
+    ASSERT_TRUE(grid->pictureFromFile(1));
+
+    ASSERT_TRUE(QFile::rename(old, renamed));
+    Take();
+    grid->RenameItem(1, renamed);
+    EXPECT_EQ(grid->path(1), renamed);
+    EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("新名"));
+    EXPECT_EQ(grid->picture(1).cacheKey(), picture.cacheKey()) << "not read again";
+    EXPECT_TRUE(grid->pictureFromFile(1));
+    EXPECT_NE(Render().copy(Cell(1).label), before);
+    EXPECT_TRUE(Take().empty());
+
+    for (int outside : {-1, 2}) {
+        grid->RenameItem(outside, old);
+        EXPECT_EQ(grid->count(), 2);
+        EXPECT_EQ(grid->path(0), kWithPng);
+        EXPECT_EQ(grid->path(1), renamed);
+    }
+}
+
+// Pixels of the label that are not white.
+int Ink(const QImage& image, const QRect& area)
+{
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+    return ink;
+}
+
+TEST_P(Grid, SelectedItemHasABlueBarAndABoldBlueLabel)
+{
+    grid->SetPaths({kWithBmp, kWithBmp});
+    grid->selectItem(1);
+    EXPECT_EQ(grid->selectedIndex(), 1);
+    EXPECT_TRUE(grid->hasFocus());
+    const QImage image = Render();
+    const ThumbnailCell plain = Cell(0);
+    const ThumbnailCell selected = Cell(1);
+
+    for (int y = selected.bar.top(); y <= selected.bar.bottom(); ++y)
+        for (int x : {selected.bar.left(), selected.bar.center().x(), selected.bar.right()})
+            EXPECT_EQ(image.pixelColor(x, y), skin::kAccentBlue) << x << "," << y;
+    EXPECT_EQ(selected.bar.height(), 3);
+    EXPECT_EQ(image.pixelColor(selected.bar.left(), selected.bar.bottom() + 1), QColor(Qt::white));
+    EXPECT_FALSE(test::HasColour(image, plain.bar, skin::kAccentBlue));
+
+    EXPECT_EQ(test::Darkest(image, selected.label), skin::kAccentBlue);
+    EXPECT_EQ(test::Darkest(image, plain.label), QColor(Qt::black));
+    EXPECT_GT(Ink(image, selected.label), Ink(image, plain.label)) << "bold";
+    EXPECT_NE(image.copy(selected.picture), image.copy(plain.picture)) << "the selection tints the picture";
+
+    // Moving the selection repaints both items.
+    grid->selectItem(0);
+    const QImage after = Render();
+    EXPECT_FALSE(test::HasColour(after, selected.bar, skin::kAccentBlue));
+    EXPECT_EQ(test::Darkest(after, plain.label), skin::kAccentBlue);
+}
+
+TEST_P(Grid, AdTileShowsTheAdsNameAndPicture)
+{
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    grid->SetPaths({QString(), kWithBmp});
+    grid->setAdTile(QStringLiteral("推荐图库"), red);
+    Take();
+
+    QImage image = Render();
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("推荐图库"));
+    const ThumbnailCell ad = Cell(0);
+    for (const QPoint& corner : {ad.picture.topLeft(), ad.picture.bottomRight(), ad.picture.center()})
+        EXPECT_EQ(image.pixelColor(corner), QColor(255, 0, 0)) << "stretched over the whole picture";
+    EXPECT_EQ(test::Darkest(image, ad.label), QColor(Qt::black));
+    EXPECT_TRUE(Take().empty()) << "the ad tile is no file";
+
+    QTest::mousePress(grid->viewport(), Qt::RightButton, {}, InViewport(ad.picture));
+    EXPECT_TRUE(Take().empty());
+    QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, InViewport(ad.picture));
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, InViewport(ad.picture));
+    EXPECT_EQ(Take(), (std::vector<Posted>{Action(1, 0), Action(22, 0)}));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, InViewport(ad.picture));
+
+    // Selected: 30 % of (43, 126, 236) over the picture, and the selected label.
+    ASSERT_EQ(grid->selectedIndex(), 0);
+    image = Render();
+    const QColor tinted = image.pixelColor(ad.picture.center());
+    EXPECT_NEAR(tinted.red(), 192, 2);
+    EXPECT_NEAR(tinted.green(), 38, 2);
+    EXPECT_NEAR(tinted.blue(), 70, 2);
+    EXPECT_TRUE(test::HasColour(image, ad.bar, skin::kAccentBlue));
+    EXPECT_EQ(test::Darkest(image, ad.label), skin::kAccentBlue);
+
+    // Without the ad the item shows its own default picture and an empty label.
+    grid->clearAdTile();
+    grid->clearSelection();
+    image = Render();
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QString());
+    EXPECT_EQ(image.copy(ad.picture).convertToFormat(QImage::Format_RGB32),
+        FitThumbnail(DefaultThumbnail(), 0, 0).convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(Take().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, Grid, ::testing::Values(QSize(1600, 1200), QSize(1920, 1080)),
+    [](const ::testing::TestParamInfo<QSize>& info) { return info.param.width() == 1600 ? "Scale1" : "Scale1_28"; });
+
+} // namespace
+} // namespace blockdock
