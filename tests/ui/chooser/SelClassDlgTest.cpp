@@ -226,6 +226,30 @@ TEST_F(ChooserTest, NameListedTwiceIsRemovedWhole)
     EXPECT_TRUE(SelectedCards(*dialog).empty());
 }
 
+// Keys keep three digits: when the next number would pass 999 the picks are numbered afresh.
+TEST_F(ChooserTest, ChoiceNumbersStayThreeDigits)
+{
+    UseCatalogue({1});
+    std::vector<ShownLibrary> shown{{U("T1-1"), U("dT1-1")}};
+    for (int i = 2; i <= 999; ++i)
+        shown.push_back({QStringLiteral("L%1").arg(i), QString()});
+    ASSERT_TRUE(WriteShowList(root, shown));
+    auto dialog = Open();
+    ASSERT_EQ(dialog->selection().size(), 999u);
+    Choose(*dialog, U("T1-1"));  // leaves 002 to 999
+    Choose(*dialog, U("T1-1"));
+    const std::vector<QString> keys = Keys(dialog->selection());
+    ASSERT_EQ(keys.size(), 999u);
+    EXPECT_EQ(keys.front(), U("001L2"));
+    EXPECT_EQ(keys.back(), U("999T1-1"));
+
+    Press(*dialog, CSelClassDlg::DoneId);
+    const std::vector<ShownLibrary> written = ReadShowList(root);
+    ASSERT_EQ(written.size(), 999u);
+    EXPECT_EQ(written.front().name, U("L2"));
+    EXPECT_EQ(written.back().name, U("T1-1"));
+}
+
 TEST_F(ChooserTest, ClearSelectionDeselectsEverything)
 {
     UseCatalogue({2, 1});
