@@ -10,6 +10,7 @@
 #include "controls/ProgressCtrlOwner.h"
 #include "controls/SkinButton.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -56,6 +57,7 @@ CBlockdockDlg::CBlockdockDlg(MessagePump& pump) : QWidget(nullptr, Qt::Window | 
     createControls();
     // Keys and pointer moves are looked at before the control that has them.
     qApp->installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &CBlockdockDlg::repaintIfChanged);
 }
 
 CBlockdockDlg::~CBlockdockDlg()
@@ -199,9 +201,12 @@ int CBlockdockDlg::clientHeight() const
 
 void CBlockdockDlg::showControl(int id, bool show)
 {
-    if (QWidget* widget = control(id))
+    if (QWidget* widget = control(id)) {
+        // A hidden control must not keep taking the keyboard.
+        if (!show && hasFocus(id))
+            setFocus(Qt::OtherFocusReason);
         widget->setVisible(show);
-    else
+    } else
         shownWithoutWidget_[id] = show;
 }
 
@@ -330,13 +335,26 @@ bool CBlockdockDlg::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+PanelPaintInput CBlockdockDlg::paintInput() const
+{
+    const bool searchRunning = search_ && !search_->currentSearchFinished();
+    return {controller_->state(), width(), height(), search_ ? search_->rowCount() : 0, searchRunning};
+}
+
+void CBlockdockDlg::repaintIfChanged()
+{
+    if (controller_ && isVisible() && painted_ != ValuesPainted(paintInput()))
+        update();
+}
+
 void CBlockdockDlg::paintEvent(QPaintEvent*)
 {
     if (!controller_)
         return;
     QPainter painter(this);
-    const bool searchRunning = search_ && !search_->currentSearchFinished();
-    PaintPanel(painter, {controller_->state(), width(), height(), search_ ? search_->rowCount() : 0, searchRunning});
+    const PanelPaintInput input = paintInput();
+    PaintPanel(painter, input);
+    painted_ = ValuesPainted(input);
 }
 
 void CBlockdockDlg::mousePressEvent(QMouseEvent* event)

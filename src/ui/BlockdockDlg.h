@@ -3,6 +3,7 @@
 // the program. It shows what the controller decides, forwards the user's input to it and reports
 // its controls' events through the panel's message queue.
 
+#include "PanelPainter.h"
 #include "PanelView.h"
 
 #include <QPoint>
@@ -81,6 +82,10 @@ private:
     void createControls();
     void addButton(int id, int style, const QString& text, const QRect& place, int iconX = -1, int iconY = 0, int iconSize = 0);
     bool handleKey(const QKeyEvent& key);
+    PanelPaintInput paintInput() const;
+    // Repaints when what the painter draws has changed since the last paint. Runs whenever the
+    // event loop runs dry, so every change of the controller's state shows, whatever its source.
+    void repaintIfChanged();
 
     MessagePump& pump_;
     PanelController* controller_ = nullptr;
@@ -93,6 +98,7 @@ private:
     // A move by the pointer where the window system offers none (no window manager).
     bool dragging_ = false;
     QPoint dragOffset_;
+    std::optional<PaintedValues> painted_;
 
     QStringList tabs_;
     int selectedTab_ = -1;

@@ -187,6 +187,15 @@ Placeholder PlaceholderFor(const PanelPaintInput& input)
     }
 }
 
+PaintedValues ValuesPainted(const PanelPaintInput& input)
+{
+    const PanelState& s = input.state;
+    const bool validTab = s.currentTab >= 0 && s.currentTab < s.tabs.size();
+    return {static_cast<int>(s.panelMode), s.currentTab, s.categoryCount, s.favouritesSyncState, s.searchState, s.downloadState,
+        input.searchResults, s.searchIdle, s.pendingLibraries.isEmpty(), s.downloadRequested, s.downloadShown, s.updateAvailable,
+        input.newestSearchRunning, s.statusBlockName, validTab ? s.tabs[s.currentTab] : QString()};
+}
+
 void PaintPanel(QPainter& painter, const PanelPaintInput& input)
 {
     PaintStrips(painter, input.width, input.height);

@@ -21,6 +21,15 @@ struct PanelPaintInput {
 
 void PaintPanel(QPainter& painter, const PanelPaintInput& input);
 
+// The values the painter draws from, to tell whether a paint is due.
+struct PaintedValues {
+    int mode, tab, categories, favouritesSync, search, download, results;
+    bool searchIdle, pending, requested, shown, update, running;
+    QString blockName, tabText;
+    bool operator==(const PaintedValues&) const = default;
+};
+PaintedValues ValuesPainted(const PanelPaintInput& input);
+
 // The content placeholder's sprite (sheet position) and line, when the state shows one.
 struct Placeholder {
     int spriteX = -1;  // -1: no placeholder

@@ -143,6 +143,13 @@ TEST(PanelWindowTest, WholeLibraryBoxOpensTheSearchBarAndTypingShowsTheClearButt
     QTest::mouseClick(window.control(kClearSearchButton), Qt::LeftButton);
     EXPECT_TRUE(window.searchText().isEmpty());
     EXPECT_FALSE(window.isControlVisible(kClearSearchButton));
+
+    // Back in browse mode the hidden edit no longer takes what is typed.
+    panel.timers.advance(500);
+    QTest::mouseClick(window.control(kBackButton), Qt::LeftButton);
+    EXPECT_EQ(panel.controller->state().panelMode, PanelMode::Browse);
+    EXPECT_FALSE(window.hasFocus(kSearchEdit));
+    EXPECT_NE(window.focusWidget(), window.control(kSearchEdit));
 }
 
 TEST(PanelWindowTest, PanelKeysComeBeforeTheControls)

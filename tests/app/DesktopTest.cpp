@@ -1,0 +1,129 @@
+// The panel on a real X server, driven as a user drives it: xdotool moves the pointer, clicks and
+// types, the reference host starts the panel and prints what it asks for, and the reference
+// server delivers the libraries.
+
+#include "HostSession.h"
+#include "SampleServer.h"
+#include "TestHooks.h"
+#include "VirtualDisplay.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace blockdock {
+namespace {
+
+using namespace test;
+
+const QString kTitle = QStringLiteral("Plinthos-Casa");
+// Xvfb's 1920 x 1080 screen gives the panel scale 1.28.
+constexpr double kScale = 1.28;
+
+int Px(double designValue)
+{
+    return static_cast<int>(designValue * kScale);
+}
+
+// The screen point of a design-unit point of the panel.
+QPoint OnPanel(const QRect& panel, double x, double y)
+{
+    return panel.topLeft() + QPoint(Px(x), Px(y));
+}
+
+// Polls the test panel's report until check accepts it, for up to 20 s.
+bool WaitForReport(HostSession& host, WindowHandle hostWindow, const std::function<bool(const PanelReport&)>& check)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const PanelReport report = Report(host, hostWindow);
+        if (report.received && check(report))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+TEST(Desktop, ChineseTypedIntoTheSearchBoxArrives)
+{
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    HostSession host({QStringLiteral("--class"), QStringLiteral("厨房")}, display.name());
+    const WindowHandle self = HostWindow(host);
+    ASSERT_NE(PanelWindow(host), 0u);
+    ASSERT_TRUE(display.waitVisible(kTitle, true));
+    const QRect panel = display.windowGeometry(kTitle);
+    ASSERT_EQ(panel.size(), QSize(966, 581));
+    QThread::msleep(1500);  // the start library opens, which leaves a search begun before it
+
+    // The box that opens the whole-library search, then typing into the search edit.
+    display.click(OnPanel(panel, 60, 53));
+    QThread::msleep(300);
+    display.type(QStringLiteral("椅子 chair"));
+    QString typed;
+    EXPECT_TRUE(WaitForReport(host, self, [&typed](const PanelReport& r) {
+        typed = r.searchText;
+        return typed == QStringLiteral("椅子 chair");
+    })) << typed.toStdString();
+    host.send(QStringLiteral("end"));
+}
+
+TEST(Desktop, SignInWaitHidesThePanelUntilTheHostAnswers)
+{
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    HostSession host({QStringLiteral("--class"), QStringLiteral("厨房"), QStringLiteral("--ignore-sign-in")}, display.name());
+    const WindowHandle self = HostWindow(host);
+    ASSERT_NE(PanelWindow(host), 0u);
+    ASSERT_TRUE(display.waitVisible(kTitle, true));
+
+    host.send(QStringLiteral("post %1 1 0").arg(UM_TEST_HOOK));
+    EXPECT_EQ(host.waitForEvent(QStringLiteral("request")).value(QStringLiteral("code")).toInt(), 12);
+    EXPECT_TRUE(display.waitVisible(kTitle, false));
+    host.send(QStringLiteral("identity 10001 sample-token-10001"));
+    host.send(QStringLiteral("user 10001"));
+    EXPECT_TRUE(display.waitVisible(kTitle, true));
+    EXPECT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.visible && r.userId == QStringLiteral("10001"); }));
+    host.send(QStringLiteral("end"));
+}
+
+TEST(Desktop, DownloadALibraryThenDoubleClickAThumbnailToInsertIt)
+{
+    SampleServer server;
+    ASSERT_FALSE(server.root().isEmpty()) << "blockdock-server did not start";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    HostSession host({QStringLiteral("--class"), QStringLiteral("Kitchen")}, display.name(),
+                     [&](const QString& home) { WritePanelSetting(home, QStringLiteral("ServerRoot"), server.root()); });
+    ASSERT_NE(PanelWindow(host), 0u);
+    ASSERT_TRUE(display.waitVisible(kTitle, true));
+    const QRect panel = display.windowGeometry(kTitle);
+    const QString library = host.home() + QStringLiteral("/Documents/Tessellary/Kitchen");
+
+    // The library is not installed: its tab offers "下载图库".
+    QThread::msleep(1500);
+    display.click(OnPanel(panel, 387, 282));
+    for (int attempt = 0; attempt < 300 && !QFileInfo::exists(library + QStringLiteral("/version.ini")); ++attempt)
+        QThread::msleep(100);
+    ASSERT_TRUE(QFileInfo::exists(library + QStringLiteral("/version.ini"))) << "the library was not installed";
+
+    // Once installed, the tab shows its first category; the first thumbnail sits at the grid's
+    // top left.
+    const QString category = QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).front();
+    QJsonObject request;
+    for (int attempt = 0; attempt < 50 && request.isEmpty(); ++attempt) {
+        display.click(OnPanel(panel, 133 + 74, 72 + 40), 2);
+        request = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "request"); }, 400);
+    }
+    ASSERT_FALSE(request.isEmpty()) << "no insert request";
+    EXPECT_EQ(request.value(QStringLiteral("code")).toInt(), 9);
+    const QString block = request.value(QStringLiteral("hostText")).toString();
+    EXPECT_TRUE(block.startsWith(library + u'/' + category + u'/')) << block.toStdString();
+    EXPECT_TRUE(block.endsWith(QStringLiteral(".dwg")));
+    EXPECT_TRUE(QFileInfo(block).isFile());
+    host.send(QStringLiteral("end"));
+}
+
+} // namespace
+} // namespace blockdock
