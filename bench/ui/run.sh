@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # ReadDwgPreview + FitThumbnail per grid item at scale 1 (goal: at most 0.3 ms), over every real
 # drawing in ../shared/testdata/dwg that carries a preview, files in the page cache.
+# Then opening a category of 1,000 such drawings in a grid of the panel's size: SetPaths to the
+# first painted grid (goal at scale 1: at most 50 ms), and the bytes the pictures hold after it.
 # ./bench/ui/run.sh [build-dir]
 set -euo pipefail
 build_dir=$(realpath "${1:-build}")
 bench="$build_dir/bench/ui/blockdock_preview_bench"
-[ -x "$bench" ] || { echo "no benchmark at $bench: build the blockdock_preview_bench target first" >&2; exit 1; }
+grid_bench="$build_dir/bench/ui/blockdock_grid_bench"
+for b in "$bench" "$grid_bench"; do
+  [ -x "$b" ] || { echo "no benchmark at $b: build the $(basename "$b") target first" >&2; exit 1; }
+done
 json=$(mktemp)
-trap 'rm -f "$json"' EXIT
+grid_json=$(mktemp)
+trap 'rm -f "$json" "$grid_json"' EXIT
 "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
 python3 - "$json" <<'PY'
@@ -20,4 +26,17 @@ print(f"medians of 5 runs, {len(runs)} drawings with previews, scale 1, warm cac
 for name, us in sorted(runs.items()):
     print(f"  {name:32s} {us / 1000:6.3f} ms")
 print(f"ReadDwgPreview + FitThumbnail per item: mean {mean / 1000:.3f} ms, worst {runs[worst] / 1000:.3f} ms ({worst}) (goal <= 0.3)")
+PY
+"$grid_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$grid_json" --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$grid_json" <<'PY'
+import json, sys
+print("medians of 5 runs, 1,000 copies of one real drawing, grid of the panel's size, offscreen")
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    scale = b["run_name"].split("/")[1].replace("scale_", "scale ")
+    goal = " (goal <= 50)" if scale == "scale 1" else ""
+    print(f"  {scale:10s} SetPaths to first paint {b['real_time']:6.2f} ms{goal}; "
+          f"{int(b['pictures'])} pictures holding {int(b['picture_bytes'])} bytes")
 PY
