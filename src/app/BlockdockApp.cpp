@@ -19,6 +19,7 @@
 #include "Settings.h"
 #include "controls/SkinImages.h"
 #include "SkinPromptService.h"
+#include "chooser/SkinLibraryChooser.h"
 #include "Trace.h"
 
 #include <QApplication>
@@ -78,10 +79,11 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     PackageInstaller packages(pump, GetLibraryRoot());
     MissingAds ads;
     CatalogueRefreshService catalogue(timers, GetLibraryRoot());
-    MissingChooser chooser;
+    SkinLibraryChooser chooser(&window, catalogue, GetLibraryRoot());
     PanelController controller(PanelPlatform{window, pump, timers, prompts, link, AppSettings(), clock},
                                PanelServices{favourites, search, packages, ads, catalogue, chooser});
     PanelState& state = controller.state();
+    chooser.useCatalogue(state.catalogue);
     state.hostWindow = record.hostWindow;
     state.hostOperation = record.hostOperation;
     state.startClass = record.startClass;

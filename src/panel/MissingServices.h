@@ -1,12 +1,10 @@
 #pragma once
 // Stand-ins for subsystems that do not exist yet. Each one does nothing and answers "no":
-// favourites never load, searches never start, there are no ads, and the chooser never changes
-// "Show.xml".
+// favourites never load, searches never start, and there are no ads.
 
 #include "AdService.h"
 #include "FavouritesService.h"
 #include "SearchService.h"
-#include "ShowLibrary.h"
 
 namespace blockdock {
 
@@ -62,11 +60,6 @@ public:
     void save() override {}
     bool hasAd(const QString&) const override { return false; }
     void openAd(const QString&) override {}
-};
-
-class MissingChooser final : public LibraryChooser {
-public:
-    bool open() override { return false; }
 };
 
 } // namespace blockdock

@@ -9,6 +9,8 @@
 #include "SearchService.h"
 #include "controls/ProgressCtrlOwner.h"
 #include "controls/SkinButton.h"
+#include "tabs/ClassListCtrl.h"
+#include "tabs/SubclassButton.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -114,6 +116,18 @@ void CBlockdockDlg::createControls()
     addButton(kNewFolderButton, 4, QStringLiteral("新建文件夹"), DesignRect(221, 41, 317, 65), 72, 72, 14);
     addButton(kDeleteBlockButton, 4, QStringLiteral("删除图块"), DesignRect(320, 41, 400, 65), 100, 72, 14);
     addButton(kShareFavouritesButton, 4, QStringLiteral("分享收藏"), DesignRect(405, 41, 485, 65), 128, 72, 14);
+    tabList_ = new CClassListCtrl(this, pump_);
+    tabList_->setGeometry(Scaled(1), Scaled(76), Scaled(132), Scaled(295));
+    controls_[kTabList] = tabList_;
+    for (int i = 0; i < kCategoryButtonCount; ++i) {
+        auto* button = new CSubclassButton(kFirstCategoryButton + i, pump_, this);
+        connect(button, &CSkinButton::command, this, [this](int command) {
+            if (controller_)
+                controller_->handleCommand(command);
+        });
+        controls_[button->id()] = button;
+        categoryButtons_[static_cast<size_t>(i)] = button;
+    }
     addButton(kManageLibrariesButton, 12, QStringLiteral("管理图库"), DesignRect(12, 386, 99, 414), 320, 88, 16);
     addButton(kEmptyAddBlockButton, 13, QStringLiteral("添加图块"), DesignRect(352, 270, 422, 294));
     addButton(kDownloadLibraryButton, 13, QStringLiteral("下载图库"), DesignRect(352, 270, 422, 294));
@@ -128,12 +142,12 @@ void CBlockdockDlg::createControls()
     controls_[kPackageProgressBar] = progress_;
 
     for (const auto& [id, widget] : controls_) {
-        const bool shown = id == kCloseButton || id == kFeedbackButton || id == kStatisticsButton || id == kManageLibrariesButton;
+        const bool shown = id == kCloseButton || id == kFeedbackButton || id == kStatisticsButton || id == kManageLibrariesButton
+            || id == kTabList;
         widget->setVisible(shown);
     }
     controls_[kDeleteBlockButton]->setEnabled(false);
-    for (const int id : {kTabList, kThumbnailGrid})
-        shownWithoutWidget_[id] = true;
+    shownWithoutWidget_[kThumbnailGrid] = true;
 }
 
 QWidget* CBlockdockDlg::control(int id) const
@@ -256,25 +270,39 @@ void CBlockdockDlg::setSearchText(const QString& text)
 
 void CBlockdockDlg::setTabs(const QStringList& texts)
 {
-    tabs_ = texts;
-    selectedTab_ = -1;
+    tabList_->setTabs(texts);
 }
 
 int CBlockdockDlg::selectedTab() const
 {
-    return selectedTab_;
+    return tabList_->selectedTab();
 }
 
 void CBlockdockDlg::selectTab(int row)
 {
-    selectedTab_ = row;
+    tabList_->selectTab(row);
 }
 
-void CBlockdockDlg::setTabMarker(int, int) {}
+void CBlockdockDlg::setTabMarker(int row, int marker)
+{
+    tabList_->setTabMarker(row, marker);
+}
 
-void CBlockdockDlg::setCategoryButton(int, const QString&, const QString&, const QString&) {}
+void CBlockdockDlg::setCategoryButton(int index, const QString& path, const QString& title, const QString& tooltip)
+{
+    if (index < 0 || index >= kCategoryButtonCount)
+        return;
+    CSubclassButton* button = categoryButtons_[static_cast<size_t>(index)];
+    button->setPath(path);
+    button->setText(title);
+    button->setToolTip(tooltip);
+}
 
-void CBlockdockDlg::setCategorySelected(int, bool) {}
+void CBlockdockDlg::setCategorySelected(int index, bool selected)
+{
+    if (index >= 0 && index < kCategoryButtonCount)
+        categoryButtons_[static_cast<size_t>(index)]->setSelected(selected);
+}
 
 void CBlockdockDlg::fillGrid(const QStringList& paths)
 {

@@ -10,13 +10,16 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <array>
 #include <map>
 
 class QLineEdit;
 
 namespace blockdock {
 
+class CClassListCtrl;
 class CProgressCtrlOwner;
+class CSubclassButton;
 class MessagePump;
 class PanelController;
 class SearchService;
@@ -95,13 +98,13 @@ private:
     std::map<int, bool> shownWithoutWidget_;
     QLineEdit* searchEdit_ = nullptr;
     CProgressCtrlOwner* progress_ = nullptr;
+    CClassListCtrl* tabList_ = nullptr;
+    std::array<CSubclassButton*, 18> categoryButtons_{};
     // A move by the pointer where the window system offers none (no window manager).
     bool dragging_ = false;
     QPoint dragOffset_;
     std::optional<PaintedValues> painted_;
 
-    QStringList tabs_;
-    int selectedTab_ = -1;
     QStringList grid_;
 };
 

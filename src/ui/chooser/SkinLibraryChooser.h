@@ -14,14 +14,16 @@ class CatalogueService;
 
 class SkinLibraryChooser final : public LibraryChooser {
 public:
-    // catalogue is the panel's; a reload in the chooser replaces it.
-    SkinLibraryChooser(QWidget* owner, LibraryCatalogue& catalogue, CatalogueService& catalogueService, QString libraryRoot);
-
+    SkinLibraryChooser(QWidget* owner, CatalogueService& catalogueService, QString libraryRoot);
+    // The panel's catalogue, which a reload in the chooser replaces. The panel's logic is made
+    // after its chooser, so the catalogue comes in later, before the first open.
+    void useCatalogue(LibraryCatalogue& catalogue) { catalogue_ = &catalogue; }
+    // False, writing nothing, until a catalogue is in use.
     bool open() override;
 
 private:
     QWidget* owner_;
-    LibraryCatalogue& catalogue_;
+    LibraryCatalogue* catalogue_ = nullptr;
     CatalogueService& catalogueService_;
     QString libraryRoot_;
 };

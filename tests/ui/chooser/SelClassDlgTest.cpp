@@ -633,7 +633,8 @@ TEST_F(ChooserTest, ProgramChooserIsTrueOnlyForDone)
     } cases[] = {{CSelClassDlg::CloseId, false, false}, {CSelClassDlg::DoneId, true, true}};
     for (const Case& c : cases) {
         QFile::remove(ShowFilePath(root));
-        SkinLibraryChooser chooser(nullptr, catalogue, service, root);
+        SkinLibraryChooser chooser(nullptr, service, root);
+        chooser.useCatalogue(catalogue);
         QTimer::singleShot(0, [&c] {
             auto* dialog = qobject_cast<CSelClassDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
