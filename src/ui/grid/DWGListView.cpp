@@ -53,8 +53,7 @@ public:
 CDWGListView::CDWGListView(QWidget* parent, MessagePump& pump)
     : QListView(parent), pump_(pump), model_(new ThumbnailModel(this))
 {
-    setObjectName(QStringLiteral("%1").arg(kThumbnailGrid));
-    setProperty("controlId", kThumbnailGrid);
+    setObjectName(QString::number(kThumbnailGrid));
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setFont(UiFont(FontNormal));
@@ -125,6 +124,11 @@ void CDWGListView::setAdTile(const QString& name, const QImage& picture)
 void CDWGListView::clearAdTile()
 {
     model_->clearAdTile();
+}
+
+int CDWGListView::id() const
+{
+    return kThumbnailGrid;
 }
 
 int CDWGListView::count() const

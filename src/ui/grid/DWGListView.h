@@ -37,6 +37,8 @@ public:
     void setAdTile(const QString& name, const QImage& picture);
     void clearAdTile();
 
+    // The panel's control id, 2213; also the object name.
+    int id() const;
     int count() const;
     QString path(int index) const;
     // -1 when nothing is selected.

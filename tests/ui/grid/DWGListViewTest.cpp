@@ -106,6 +106,7 @@ TEST_P(Grid, CellsAndSpacingFollowTheScale)
     Render();
     QApplication::processEvents();  // the list's bar appears once the items are laid out
     const QImage image = Render();
+    EXPECT_EQ(grid->id(), 2213);
     EXPECT_EQ(grid->objectName(), QStringLiteral("2213"));
 
     const QRect first = grid->itemRect(0).value();
@@ -312,6 +313,8 @@ TEST_P(Grid, RenameKeepsThePictureAndChangesTheLabel)
 
     for (int outside : {-1, 2}) {
         grid->RenameItem(outside, old);
+        grid->thumbnailReady(outside);
+        grid->selectItem(outside);
         EXPECT_EQ(grid->count(), 2);
         EXPECT_EQ(grid->path(0), kWithPng);
         EXPECT_EQ(grid->path(1), renamed);
