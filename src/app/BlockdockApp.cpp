@@ -93,6 +93,11 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     pump.setHandler([&](const Message& message) -> std::int64_t {
         if (hook && hook(message, controller, window, link.link()))
             return 0;
+        if (message.id == UM_THUMBNAIL_READY) {
+            if (message.wParam == 1)
+                window.thumbnailReady(static_cast<int>(message.lParam));
+            return 0;
+        }
         return controller.handleMessage(message);
     });
     timers.setHandler([&](int id) { controller.handleTimer(id); });

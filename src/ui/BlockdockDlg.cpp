@@ -9,6 +9,7 @@
 #include "SearchService.h"
 #include "controls/ProgressCtrlOwner.h"
 #include "controls/SkinButton.h"
+#include "grid/DWGListView.h"
 #include "tabs/ClassListCtrl.h"
 #include "tabs/SubclassButton.h"
 
@@ -116,6 +117,9 @@ void CBlockdockDlg::createControls()
     addButton(kNewFolderButton, 4, QStringLiteral("新建文件夹"), DesignRect(221, 41, 317, 65), 72, 72, 14);
     addButton(kDeleteBlockButton, 4, QStringLiteral("删除图块"), DesignRect(320, 41, 400, 65), 100, 72, 14);
     addButton(kShareFavouritesButton, 4, QStringLiteral("分享收藏"), DesignRect(405, 41, 485, 65), 128, 72, 14);
+    grid_ = new CDWGListView(this, pump_);
+    grid_->setGeometry(DesignRect(133, 72, 745, 415));
+    controls_[kThumbnailGrid] = grid_;
     tabList_ = new CClassListCtrl(this, pump_);
     tabList_->setGeometry(Scaled(1), Scaled(76), Scaled(132), Scaled(295));
     controls_[kTabList] = tabList_;
@@ -143,11 +147,10 @@ void CBlockdockDlg::createControls()
 
     for (const auto& [id, widget] : controls_) {
         const bool shown = id == kCloseButton || id == kFeedbackButton || id == kStatisticsButton || id == kManageLibrariesButton
-            || id == kTabList;
+            || id == kTabList || id == kThumbnailGrid;
         widget->setVisible(shown);
     }
     controls_[kDeleteBlockButton]->setEnabled(false);
-    shownWithoutWidget_[kThumbnailGrid] = true;
 }
 
 QWidget* CBlockdockDlg::control(int id) const
@@ -306,20 +309,30 @@ void CBlockdockDlg::setCategorySelected(int index, bool selected)
 
 void CBlockdockDlg::fillGrid(const QStringList& paths)
 {
-    grid_ = paths;
+    grid_->SetPaths(paths);
 }
 
-void CBlockdockDlg::selectGridItem(int) {}
-
-std::optional<PixelRect> CBlockdockDlg::gridItemRect(int) const
+void CBlockdockDlg::selectGridItem(int index)
 {
-    return std::nullopt;
+    grid_->selectItem(index);
+}
+
+std::optional<PixelRect> CBlockdockDlg::gridItemRect(int index) const
+{
+    const std::optional<QRect> rect = grid_->itemRect(index);
+    if (!rect)
+        return std::nullopt;
+    return PixelRect{rect->x(), rect->y(), rect->width(), rect->height()};
 }
 
 void CBlockdockDlg::renameGridItem(int index, const QString& path)
 {
-    if (index >= 0 && index < grid_.size())
-        grid_[index] = path;
+    grid_->RenameItem(index, path);
+}
+
+void CBlockdockDlg::thumbnailReady(int index)
+{
+    grid_->thumbnailReady(index);
 }
 
 void CBlockdockDlg::setProgress(int value)

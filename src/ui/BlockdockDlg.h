@@ -18,6 +18,7 @@ class QLineEdit;
 namespace blockdock {
 
 class CClassListCtrl;
+class CDWGListView;
 class CProgressCtrlOwner;
 class CSubclassButton;
 class MessagePump;
@@ -36,6 +37,8 @@ public:
 
     // The control with the id, or null for one the window does not have.
     QWidget* control(int id) const;
+    // UM_THUMBNAIL_READY code 1: the grid item's file has arrived, so its picture is read anew.
+    void thumbnailReady(int index);
 
     void showPanel() override;
     void hidePanel() override;
@@ -99,13 +102,13 @@ private:
     QLineEdit* searchEdit_ = nullptr;
     CProgressCtrlOwner* progress_ = nullptr;
     CClassListCtrl* tabList_ = nullptr;
+    CDWGListView* grid_ = nullptr;
     std::array<CSubclassButton*, 18> categoryButtons_{};
     // A move by the pointer where the window system offers none (no window manager).
     bool dragging_ = false;
     QPoint dragOffset_;
     std::optional<PaintedValues> painted_;
 
-    QStringList grid_;
 };
 
 } // namespace blockdock

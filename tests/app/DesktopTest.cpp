@@ -104,13 +104,14 @@ TEST(Desktop, DownloadALibraryThenDoubleClickAThumbnailToInsertIt)
     // The library is not installed: its tab offers "下载图库".
     QThread::msleep(1500);
     display.click(OnPanel(panel, 387, 282));
-    for (int attempt = 0; attempt < 300 && !QFileInfo::exists(library + QStringLiteral("/version.ini")); ++attempt)
+    const auto categories = [&library] { return QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); };
+    for (int attempt = 0; attempt < 300 && categories().isEmpty(); ++attempt)
         QThread::msleep(100);
-    ASSERT_TRUE(QFileInfo::exists(library + QStringLiteral("/version.ini"))) << "the library was not installed";
+    ASSERT_FALSE(categories().isEmpty()) << "the library was not installed";
 
     // Once installed, the tab shows its first category; the first thumbnail sits at the grid's
     // top left.
-    const QString category = QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name).front();
+    const QString category = categories().front();
     QJsonObject request;
     for (int attempt = 0; attempt < 50 && request.isEmpty(); ++attempt) {
         display.click(OnPanel(panel, 133 + 74, 72 + 40), 2);
