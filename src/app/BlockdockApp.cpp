@@ -106,8 +106,11 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     // Before the scan, which would create an empty folder where a library is swapped out.
     RestoreInterruptedInstalls(GetLibraryRoot());
     controller.initialise();
-    window.showPanel();
-    application.exec();
+    // The host may end the panel while the chooser of the first start is open.
+    if (!window.quitRequested()) {
+        window.showPanel();
+        application.exec();
+    }
 
     // Workers may still wait on the network or unpack a package. The run ends now all the same,
     // as a process ends with its threads: a host that starts the panel again must not find this

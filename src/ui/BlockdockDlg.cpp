@@ -193,6 +193,7 @@ void CBlockdockDlg::dragWindow()
 
 void CBlockdockDlg::quit(int exitCode)
 {
+    quitRequested_ = true;
     QApplication::exit(exitCode);
 }
 

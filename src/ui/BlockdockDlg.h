@@ -46,6 +46,8 @@ public:
     void enablePanel(bool enable) override;
     void dragWindow() override;
     void quit(int exitCode) override;
+    // Whether the run was ended, possibly from a modal loop before the main loop started.
+    bool quitRequested() const { return quitRequested_; }
     void repaint(const PixelRect& area) override;
     void repaintAll() override;
     int clientWidth() const override;
@@ -105,6 +107,7 @@ private:
     CDWGListView* grid_ = nullptr;
     std::array<CSubclassButton*, 18> categoryButtons_{};
     // A move by the pointer where the window system offers none (no window manager).
+    bool quitRequested_ = false;
     bool dragging_ = false;
     QPoint dragOffset_;
     std::optional<PaintedValues> painted_;
