@@ -19,12 +19,13 @@ using namespace skin;
 constexpr int kPlaceholderSize = 70;
 constexpr int kMarkSize = 14;
 
+// flags: alignment and text flags of QPainter::drawText.
 void DrawText(QPainter& p, const QRect& box, const QString& text, FontRole font, const QColor& colour,
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+    int flags = Qt::AlignLeft | Qt::AlignVCenter)
 {
     p.setFont(UiFont(font));
     p.setPen(colour);
-    p.drawText(box, alignment | Qt::TextSingleLine, text);
+    p.drawText(box, flags | Qt::TextSingleLine, text);
 }
 
 void DrawElidedText(QPainter& p, const QRect& box, const QString& text, FontRole font, const QColor& colour)
@@ -55,8 +56,11 @@ void PaintStrips(QPainter& p, int w, int h)
     const int stripHeight = Scaled(29);
     p.fillRect(1, 1, w - 2, stripHeight, kStripGrey);
     p.fillRect(1, LessDesign(h - 1, 29), w - 2, stripHeight, kStripGrey);
-    DrawText(p, DesignRect(11, 0, 100, 30), QStringLiteral("Plinthos"), FontNormal, kTextDark);
-    DrawText(p, DesignRect(75, 0, 210, 30), QStringLiteral("（快捷开关：Ctrl+Tab）"), FontNormal, kTextMid);
+    // Nothing stands right of the title texts, so a face wider than the design's may run on.
+    DrawText(p, DesignRect(11, 0, 100, 30), QStringLiteral("Plinthos"), FontNormal, kTextDark,
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip);
+    DrawText(p, DesignRect(75, 0, 210, 30), QStringLiteral("（快捷开关：Ctrl+Tab）"), FontNormal, kTextMid,
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip);
     p.setPen(kFrameGrey);
     p.drawLine(Scaled(722), Scaled(9), Scaled(722), Scaled(21) - 1);
 }

@@ -1,16 +1,10 @@
 // The panel window around a real controller: its controls and their places, and how keys and
 // presses reach the controller.
 
-#include "../panel/PanelFakes.h"
-#include "../support/TempDir.h"
-#include "UiTestSupport.h"
+#include "PanelWindowFixture.h"
 
-#include "BlockdockDlg.h"
 #include "DesignRect.h"
-#include "ManualMessagePump.h"
-#include "PanelController.h"
 #include "PanelIds.h"
-#include "Settings.h"
 #include "controls/SkinButton.h"
 
 #include <QKeyEvent>
@@ -20,45 +14,6 @@
 
 namespace blockdock {
 namespace {
-
-// One home for the whole binary: the data root is decided once per process.
-void UseTestHome()
-{
-    static test::TempDir home;
-    qputenv("HOME", home.path().toUtf8());
-    QDir().mkpath(home.file(QStringLiteral("Documents")));
-}
-
-struct PanelWindow {
-    explicit PanelWindow(QSize screen)
-    {
-        test::UseScreen(screen.width(), screen.height());
-        UseTestHome();
-        window = std::make_unique<CBlockdockDlg>(pump);
-        controller = std::make_unique<PanelController>(PanelPlatform{*window, pump, timers, prompts, host, AppSettings(), clock},
-            PanelServices{favourites, search, packages, ads, catalogue, chooser});
-        window->setController(controller.get(), &search);
-        pump.setHandler([this](const Message& message) { return controller->handleMessage(message); });
-        timers.setHandler([this](int id) { controller->handleTimer(id); });
-    }
-
-    QRect place(int id) const { return window->control(id)->geometry(); }
-    void key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(target, key, modifiers); }
-
-    ManualMessagePump pump;
-    VirtualTimerService timers{&pump};
-    test::FakeHost host;
-    test::FakePrompts prompts;
-    test::FakeClock clock{timers};
-    test::FakeFavourites favourites;
-    test::FakeSearch search;
-    test::FakePackages packages;
-    test::FakeAds ads;
-    test::FakeCatalogue catalogue;
-    test::FakeChooser chooser;
-    std::unique_ptr<CBlockdockDlg> window;
-    std::unique_ptr<PanelController> controller;
-};
 
 TEST(PanelWindowTest, WindowAndControlsAtTheirPlaces)
 {
@@ -75,7 +30,7 @@ TEST(PanelWindowTest, WindowAndControlsAtTheirPlaces)
          QRect(48, 55, 698, 21), QRect(15, 494, 111, 35), QRect(824, 556, 130, 9)},
     };
     for (const Case& c : cases) {
-        PanelWindow panel(c.screen);
+        test::PanelWindow panel(c.screen);
         EXPECT_EQ(panel.window->size(), c.window);
         EXPECT_EQ(panel.window->windowTitle(), QStringLiteral("Plinthos-Casa"));
         EXPECT_TRUE(panel.window->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -91,7 +46,7 @@ TEST(PanelWindowTest, WindowAndControlsAtTheirPlaces)
 
 TEST(PanelWindowTest, ControlsStartAsTheTableSays)
 {
-    PanelWindow panel(QSize(1600, 1200));
+    test::PanelWindow panel(QSize(1600, 1200));
     CBlockdockDlg& window = *panel.window;
     for (const int id : {kCloseButton, kFeedbackButton, kStatisticsButton, kManageLibrariesButton, kTabList, kThumbnailGrid})
         EXPECT_TRUE(window.isControlVisible(id)) << id;
@@ -114,7 +69,7 @@ TEST(PanelWindowTest, PressOnTheTopStripMovesTheWindow)
     // The strip ends at 30 s, compared with fractions: 38 still moves the window at 1.28.
     for (const Case& c : {Case{QSize(1600, 1200), 29, true}, Case{QSize(1600, 1200), 30, false},
                           Case{QSize(1920, 1080), 38, true}, Case{QSize(1920, 1080), 39, false}}) {
-        PanelWindow panel(c.screen);
+        test::PanelWindow panel(c.screen);
         panel.window->show();
         QTest::mousePress(panel.window.get(), Qt::LeftButton, {}, QPoint(Scaled(300), c.y));
         EXPECT_EQ(QWidget::mouseGrabber() == panel.window.get(), c.moves) << c.y;
@@ -125,7 +80,7 @@ TEST(PanelWindowTest, PressOnTheTopStripMovesTheWindow)
 
 TEST(PanelWindowTest, WholeLibraryBoxOpensTheSearchBarAndTypingShowsTheClearButton)
 {
-    PanelWindow panel(QSize(1920, 1080));
+    test::PanelWindow panel(QSize(1920, 1080));
     CBlockdockDlg& window = *panel.window;
     window.show();
     QTest::mouseClick(&window, Qt::LeftButton, {}, DesignRect(13, 42, 106, 65).center());
@@ -154,7 +109,7 @@ TEST(PanelWindowTest, WholeLibraryBoxOpensTheSearchBarAndTypingShowsTheClearButt
 
 TEST(PanelWindowTest, PanelKeysComeBeforeTheControls)
 {
-    PanelWindow panel(QSize(1600, 1200));
+    test::PanelWindow panel(QSize(1600, 1200));
     CBlockdockDlg& window = *panel.window;
     panel.controller->initialise();
     panel.timers.advance(2000);

@@ -1,0 +1,211 @@
+// Writes a picture of every main state of the panel, its chooser and a prompt, at scale 1 and
+// 1.28, for people to look at. scripts/screenshots.sh runs it under Xvfb.
+//
+//   blockdock-screenshots OUTPUT_DIR
+
+#include "../PanelWindowFixture.h"
+
+#include "DataRoot.h"
+#include "IniFile.h"
+#include "PanelIds.h"
+#include "PopTipDlg.h"
+#include "ShowList.h"
+#include "chooser/SelClassDlg.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace blockdock {
+namespace {
+
+// Real drawings with previews, named as blocks of a furniture library.
+const char* const kDrawings[] = {"ATMOS-DC22S.dwg", "autocad_2000.dwg", "autocad_2007.dwg", "color_sample_AC1018.dwg",
+    "example_r13.dwg", "sample_2018.dwg", "sample_AC1014.dwg", "testDWG2007.dwg", "autocad_2013.dwg", "Line.dwg"};
+const char* const kCategories[] = {"01..椅子", "02..餐桌", "03..沙发", "04..床", "05..柜子", "06..灯具", "07..地毯",
+    "08..书架", "09..装饰", "10..绿植", "11..屏风"};
+
+const char* const kCatalogue = R"(<?xml version="1.0" encoding="UTF-8"?>
+<root>
+  <type id="家装">
+    <item><name>家具</name><url>http://127.0.0.1:1/家具.zip</url><ver>1</ver><size>1</size><describe>椅子、餐桌、沙发、床</describe></item>
+    <item><name>卫浴洁具</name><url>http://127.0.0.1:1/卫浴洁具.zip</url><ver>4</ver><size>1</size><describe>马桶、洗手盆、浴缸</describe></item>
+    <item><name>厨房</name><url>http://127.0.0.1:1/厨房.zip</url><ver>1</ver><size>1</size><describe>橱柜、灶台、冰箱</describe></item>
+    <item><name>Office Furniture</name><url>http://127.0.0.1:1/o.zip</url><ver>1</ver><size>1</size><describe>Desks and chairs</describe></item>
+    <item><name>儿童房</name><url>http://127.0.0.1:1/c.zip</url><ver>1</ver><size>1</size><describe>儿童床、玩具柜</describe></item>
+  </type>
+  <type id="建筑">
+    <item><name>门窗</name><url>http://127.0.0.1:1/门窗.zip</url><ver>2</ver><size>1</size><describe>平开门、推拉窗</describe></item>
+    <item><name>楼梯</name><url>http://127.0.0.1:1/s.zip</url><ver>1</ver><size>1</size><describe>直跑、转角楼梯</describe></item>
+  </type>
+</root>
+)";
+
+void MakeLibraries(const QString& root)
+{
+    const QString drawings = QStringLiteral(BLOCKDOCK_SOURCE_DIR "/../shared/testdata/dwg/files/");
+    int n = 0;
+    for (const char* category : kCategories) {
+        const QString folder = root + QStringLiteral("/家具/") + QString::fromUtf8(category);
+        QDir().mkpath(folder);
+        const QString title = QString::fromUtf8(category).section(QStringLiteral(".."), 1);
+        for (int i = 0; i < 14; ++i)
+            QFile::copy(drawings + QLatin1String(kDrawings[(n++) % std::size(kDrawings)]),
+                folder + QStringLiteral("/%1 %2.dwg").arg(title).arg(i + 1, 2, 10, QLatin1Char('0')));
+    }
+    QDir().mkpath(root + QStringLiteral("/卫浴洁具/01..马桶"));
+    QFile::copy(drawings + QLatin1String(kDrawings[0]), root + QStringLiteral("/卫浴洁具/01..马桶/马桶 01.dwg"));
+    WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), QStringLiteral("家具"), QStringLiteral("1"));
+    WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), QStringLiteral("卫浴洁具"), QStringLiteral("1"));
+    WriteShowList(root, {{QStringLiteral("家具"), {}}, {QStringLiteral("卫浴洁具"), {}}, {QStringLiteral("门窗"), {}}});
+}
+
+class Shooter {
+public:
+    Shooter(QString folder, QString suffix) : folder_(std::move(folder)), suffix_(std::move(suffix)) {}
+
+    void save(QWidget& widget, const char* name)
+    {
+        widget.show();
+        widget.repaint();
+        QApplication::processEvents();
+        const QString file = QStringLiteral("%1/%2%3.png").arg(folder_, QLatin1String(name), suffix_);
+        if (!widget.grab().save(file))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+    }
+
+private:
+    QString folder_;
+    QString suffix_;
+};
+
+void ShootPanel(const QSize& screen, Shooter& shoot)
+{
+    test::PanelWindow panel(screen);
+    const QString root = GetLibraryRoot();
+    QDir(root).removeRecursively();
+    MakeLibraries(root);
+    panel.catalogue.reply = QString::fromUtf8(kCatalogue);
+    PanelController& controller = *panel.controller;
+    PanelState& state = controller.state();
+    CBlockdockDlg& window = *panel.window;
+    controller.initialise();
+    panel.timers.advance(2000);
+    const auto settle = [&] { panel.timers.advance(2000); };
+    const auto open = [&](const QString& name) {
+        state.pendingOpenPath = u'/' + name;
+        controller.openPendingPath();
+        settle();
+    };
+
+    shoot.save(window, "recently-used-empty");
+
+    open(QStringLiteral("家具"));
+    window.selectGridItem(3);
+    controller.handleMessage({UM_PANEL_ACTION, 1, 3});
+    shoot.save(window, "library-grid");
+
+    state.downloadState = 1;
+    state.downloadRequested = false;
+    state.pendingLibraries = QStringList{QStringLiteral("家具")};
+    window.showControl(kPackageProgressBar, true);
+    window.setProgress(40);
+    shoot.save(window, "library-updating");
+    state.downloadState = 2;
+    window.showControl(kPackageProgressBar, false);
+    shoot.save(window, "library-update-finished");
+    state.downloadState = 0;
+    state.pendingLibraries.clear();
+
+    open(QStringLiteral("卫浴洁具"));
+    state.updateAvailable = true;
+    window.showControl(kUpdateNowButton, true);
+    shoot.save(window, "library-update-available");
+    state.updateAvailable = false;
+    window.showControl(kUpdateNowButton, false);
+
+    open(QStringLiteral("门窗"));
+    shoot.save(window, "library-not-downloaded");
+    state.downloadState = 3;
+    state.downloadRequested = true;
+    shoot.save(window, "library-download-failed");
+    state.downloadState = 0;
+
+    // The favourites states, as the favourites subsystem leaves them.
+    controller.selectTab(kFavouritesTab, true);
+    settle();
+    window.showControl(kThumbnailGrid, false);
+    state.categoryCount = 0;
+    const struct {
+        int sync;
+        std::initializer_list<int> buttons;
+        const char* name;
+    } favourites[] = {{-1, {kEmptyAddBlockButton}, "favourites-empty"}, {0, {kReplaceButton, kKeepButton}, "favourites-differ"},
+        {1, {}, "favourites-loading"}, {3, {kRetryButton}, "favourites-failed"}};
+    for (const auto& f : favourites) {
+        state.favouritesSyncState = f.sync;
+        for (const int id : {kEmptyAddBlockButton, kReplaceButton, kKeepButton, kRetryButton, kDownloadLibraryButton})
+            window.showControl(id, false);
+        for (const int id : f.buttons)
+            window.showControl(id, true);
+        shoot.save(window, f.name);
+    }
+    for (const int id : {kEmptyAddBlockButton, kReplaceButton, kKeepButton, kRetryButton})
+        window.showControl(id, false);
+
+    controller.setMode(PanelMode::Search);
+    shoot.save(window, "search-idle");
+    window.setSearchText(QStringLiteral("椅子"));
+    state.searchIdle = false;
+    const struct {
+        int searchState;
+        const char* name;
+    } searches[] = {{1, "search-loading"}, {2, "search-network-error"}, {3, "search-nothing-found"}};
+    for (const auto& s : searches) {
+        state.searchState = s.searchState;
+        panel.search.finished = s.searchState != 1;
+        shoot.save(window, s.name);
+    }
+    window.hide();
+}
+
+void ShootDialogs(const QSize& screen, Shooter& shoot)
+{
+    test::UseScreen(screen.width(), screen.height());
+    LibraryCatalogue catalogue;
+    ParseCatalogue(catalogue, QString::fromUtf8(kCatalogue), GetLibraryRoot());
+    test::FakeCatalogue service;
+    {
+        CSelClassDlg chooser(nullptr, catalogue, service, GetLibraryRoot());
+        shoot.save(chooser, "chooser");
+    }
+    {
+        LibraryCatalogue empty;
+        CSelClassDlg chooser(nullptr, empty, service, GetLibraryRoot());
+        shoot.save(chooser, "chooser-failed");
+    }
+    CPopTipDlg prompt(nullptr);
+    prompt.SetupPrompt(QStringLiteral("提示"), true, QStringLiteral("最多可添加101个分类"), QString(), QStringLiteral("去管理"),
+        QStringLiteral("取消"));
+    shoot.save(prompt, "prompt");
+}
+
+} // namespace
+} // namespace blockdock
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    for (const auto& [screen, suffix] : {std::pair{QSize(1600, 1200), "-1.00"}, std::pair{QSize(1920, 1080), "-1.28"}}) {
+        blockdock::Shooter shoot(folder, QLatin1String(suffix));
+        blockdock::ShootPanel(screen, shoot);
+        blockdock::ShootDialogs(screen, shoot);
+    }
+    std::printf("Screenshots in %s\n", argv[1]);
+    return 0;
+}
