@@ -1,6 +1,7 @@
 #include "chooser/SelClassDlg.h"
 
 #include "CatalogueService.h"
+#include "DesignRect.h"
 #include "DisplayScale.h"
 #include "Fonts.h"
 #include "Labels.h"
@@ -45,11 +46,6 @@ std::int64_t MonotonicMs()
     return started.elapsed();
 }
 
-QRect ScaledRect(int left, int top, int right, int bottom)
-{
-    return QRect(QPoint(Scaled(left), Scaled(top)), QPoint(Scaled(right) - 1, Scaled(bottom) - 1));
-}
-
 void DrawLine(QPainter& p, const QRect& box, const QString& text, Qt::Alignment alignment)
 {
     if (box.width() <= 0)
@@ -78,12 +74,12 @@ CSelClassDlg::CSelClassDlg(QWidget* owner, LibraryCatalogue& catalogue, Catalogu
       scrollBar_(new CScrollBarRv(this, QCursor(Qt::PointingHandCursor)))
 {
     setModal(true);
+    setWindowTitle(QStringLiteral("图库管理"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(Scaled(980), Scaled(710));
 
-    const float s = CurrentDisplayScale().scaleFactor;
     close_->setSkinIcon(160, 88, 16);
-    close_->setGeometry(static_cast<int>(static_cast<float>(Scaled(980)) - 24 * s), Scaled(7), Scaled(16), Scaled(16));
+    close_->setGeometry(LessDesign(Scaled(980), 24), Scaled(7), Scaled(16), Scaled(16));
     clear_->setText(QStringLiteral("清空选择"));
     clear_->setGeometry(Scaled(893), Scaled(65), Scaled(60), Scaled(15));
     done_->resize(Scaled(160), Scaled(36));
@@ -260,10 +256,10 @@ void CSelClassDlg::paintEvent(QPaintEvent*)
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     p.setFont(UiFont(FontNormal));
     p.setPen(kTextDark);
-    DrawLine(p, ScaledRect(8, 6, 104, 26), QStringLiteral("图库管理"), left);
+    DrawLine(p, DesignRect(8, 6, 104, 26), QStringLiteral("图库管理"), left);
     const QString title = QStringLiteral("选择图库");
     p.setFont(UiFont(FontLargeBold));
-    DrawLine(p, ScaledRect(40, 49, 980, 89), title, left);
+    DrawLine(p, DesignRect(40, 49, 980, 89), title, left);
     const int hintLeft = Scaled(40) + MeasureLabel(title, UiFont(FontLarge)).width();
     p.setFont(UiFont(FontMedium));
     p.setPen(kTextLight);
