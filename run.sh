@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the reference library server with the sample
 # libraries, and runs the panel through the reference host. Without a display the panel runs
-# under Xvfb: the script says so, saves a screenshot, names it, and ends the panel.
+# under Xvfb in a scratch home, where scripts/demo.sh picks libraries, downloads one, inserts a
+# block and saves pictures of the chooser and the panel.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -30,19 +31,5 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exit 0
 fi
 
-echo "No display: running the panel under Xvfb."
-display=:$(( 90 + RANDOM % 100 ))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
-
-screenshot="$build/blockdock-screenshot.png"
-coproc HOST { "$host" --exit-with-panel "$@"; }
-pids+=($HOST_PID)
-for _ in $(seq 200); do xdotool search --onlyvisible --name '^Plinthos-Casa$' >/dev/null 2>&1 && break; sleep 0.05; done
-sleep 1  # let the first paint settle
-import -window root "$screenshot"
-echo "Screenshot of the panel: $screenshot"
-echo end >&"${HOST[1]}"
-wait "$HOST_PID" || true
+echo "No display: the panel runs under Xvfb, driven by xdotool as a user would drive it."
+./scripts/demo.sh "http://$listen" "$build"
