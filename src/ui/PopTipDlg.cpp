@@ -1,6 +1,7 @@
 #include "PopTipDlg.h"
 
 #include "DesignRect.h"
+#include "DialogFrame.h"
 #include "DisplayScale.h"
 #include "Fonts.h"
 #include "controls/SkinButton.h"
@@ -58,12 +59,7 @@ void CPopTipDlg::paintEvent(QPaintEvent*)
 {
     using namespace skin;
     QPainter p(this);
-    const int w = width();
-    p.fillRect(rect(), Qt::white);
-    p.setPen(kFrameGrey);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    const float s = CurrentDisplayScale().scaleFactor;
-    p.fillRect(Scaled(1), Scaled(1), static_cast<int>(static_cast<float>(w) - 2 * s), Scaled(29), kStripGrey);
+    PaintDialogFrame(p, rect());
     p.setFont(UiFont(FontNormal));
     p.setPen(kTextDark);
     DrawLine(p, DesignRect(8, 6, 104, 26), caption_, Qt::AlignLeft | Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "CatalogueService.h"
 #include "DesignRect.h"
+#include "DialogFrame.h"
 #include "DisplayScale.h"
 #include "Fonts.h"
 #include "Labels.h"
@@ -237,11 +238,7 @@ void CSelClassDlg::paintEvent(QPaintEvent*)
     using namespace skin;
     QPainter p(this);
     const int w = width();
-    p.fillRect(rect(), Qt::white);
-    p.setPen(kFrameGrey);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    const float s = CurrentDisplayScale().scaleFactor;
-    p.fillRect(Scaled(1), Scaled(1), static_cast<int>(static_cast<float>(w) - 2 * s), Scaled(29), kStripGrey);
+    PaintDialogFrame(p, rect());
 
     if (failed_) {
         const int icon = Scaled(70);
