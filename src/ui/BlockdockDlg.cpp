@@ -119,6 +119,8 @@ void CBlockdockDlg::createControls()
     addButton(kShareFavouritesButton, 4, QStringLiteral("分享收藏"), DesignRect(405, 41, 485, 65), 128, 72, 14);
     grid_ = new CDWGListView(this, pump_);
     grid_->setGeometry(DesignRect(133, 72, 745, 415));
+    // The pointer passing over the grid gives it the keyboard, so the wheel scrolls it.
+    grid_->viewport()->setMouseTracking(true);
     controls_[kThumbnailGrid] = grid_;
     tabList_ = new CClassListCtrl(this, pump_);
     tabList_->setGeometry(Scaled(1), Scaled(76), Scaled(132), Scaled(295));

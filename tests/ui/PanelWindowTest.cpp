@@ -7,6 +7,7 @@
 #include "PanelIds.h"
 #include "controls/SkinButton.h"
 
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -141,6 +142,27 @@ TEST(PanelWindowTest, PanelKeysComeBeforeTheControls)
     EXPECT_EQ(panel.controller->state().panelMode, PanelMode::Browse);
     panel.key(&window, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(PanelWindowTest, PointerOverTheTabsOrTheGridGivesThemTheKeyboard)
+{
+    test::PanelWindow panel(QSize(1600, 1200));
+    CBlockdockDlg& window = *panel.window;
+    window.show();
+    for (const int id : {kThumbnailGrid, kTabList}) {
+        auto* list = static_cast<QAbstractScrollArea*>(window.control(id));
+        // A move with no button pressed, as the pointer passes over.
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), list->viewport()->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        EXPECT_TRUE(window.hasFocus(id)) << id;
+    }
+    // Not while hidden.
+    window.showControl(kThumbnailGrid, false);
+    auto* grid = static_cast<QAbstractScrollArea*>(window.control(kThumbnailGrid));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    EXPECT_TRUE(window.hasFocus(kTabList));
 }
 
 } // namespace
