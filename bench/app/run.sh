@@ -21,7 +21,8 @@ token=$(grep -m1 '^BLOCKDOCK_LAUNCH_TOKEN' "$build_dir/CMakeCache.txt" | cut -d=
 times=()
 for i in $(seq "$runs"); do
   start=$(date +%s%N)
-  "$panel" ",run flag=\"$token\" hwnd=\"0\"/." &
+  # A start library, so the first start opens no chooser before the window.
+  "$panel" ",run flag=\"$token\" class=\"厨房\" hwnd=\"0\"/." &
   pid=$!
   until xdotool search --onlyvisible --name '^Plinthos-Casa$' >/dev/null 2>&1; do sleep 0.005; done
   end=$(date +%s%N)
