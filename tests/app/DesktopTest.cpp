@@ -55,7 +55,8 @@ TEST(Desktop, ChineseTypedIntoTheSearchBoxArrives)
     ASSERT_TRUE(display.waitVisible(kTitle, true));
     const QRect panel = display.windowGeometry(kTitle);
     ASSERT_EQ(panel.size(), QSize(966, 581));
-    QThread::msleep(1500);  // the start library opens, which leaves a search begun before it
+    // The start library opens first; opening it leaves a search begun before.
+    ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.currentTab >= 2; }));
 
     // The box that opens the whole-library search, then typing into the search edit.
     display.click(OnPanel(panel, 60, 53));
@@ -96,13 +97,14 @@ TEST(Desktop, DownloadALibraryThenDoubleClickAThumbnailToInsertIt)
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     HostSession host({QStringLiteral("--class"), QStringLiteral("Kitchen")}, display.name(),
                      [&](const QString& home) { WritePanelSetting(home, QStringLiteral("ServerRoot"), server.root()); });
+    const WindowHandle self = HostWindow(host);
     ASSERT_NE(PanelWindow(host), 0u);
     ASSERT_TRUE(display.waitVisible(kTitle, true));
     const QRect panel = display.windowGeometry(kTitle);
     const QString library = host.home() + QStringLiteral("/Documents/Tessellary/Kitchen");
 
     // The library is not installed: its tab offers "下载图库".
-    QThread::msleep(1500);
+    ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.downloadButton; }));
     display.click(OnPanel(panel, 387, 282));
     const auto categories = [&library] { return QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); };
     for (int attempt = 0; attempt < 300 && categories().isEmpty(); ++attempt)

@@ -114,9 +114,9 @@ PanelReport Report(HostSession& host, WindowHandle hostWindow)
     host.send(QStringLiteral("post %1 2 %2").arg(UM_TEST_HOOK).arg(hostWindow));
     const QJsonObject e = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "copy-data") && e.value(QStringLiteral("code")).toInt() == kTestReportCode; });
     const QStringList parts = e.value(QStringLiteral("text")).toString().split(u'|');
-    if (parts.size() < 4)
+    if (parts.size() < 6)
         return {};
-    return {parts[0], parts[1], parts[2] == u"1", parts.mid(3).join(u'|'), true};
+    return {parts[0], parts[1], parts[2] == u"1", parts[3].toInt(), parts[4] == u"1", parts.mid(5).join(u'|'), true};
 }
 
 } // namespace blockdock::test

@@ -53,11 +53,14 @@ struct PanelReport {
     QString userId;
     QString token;
     bool visible = false;
+    int currentTab = -1;
+    bool downloadButton = false;
     QString searchText;
     bool received = false;
 };
 
-// Asks the test panel (through its hook) for its user, token, visibility and search text.
+// Asks the test panel (through its hook) for its user, token, visibility, tab, whether it offers
+// "下载图库", and its search text.
 PanelReport Report(HostSession& host, WindowHandle hostWindow);
 
 } // namespace blockdock::test

@@ -4,7 +4,7 @@
 // the user identity the host handed over; the tests reach both through one posted message:
 //   UM_TEST_HOOK, wParam 1: run the sign-in wait (host request 12);
 //   UM_TEST_HOOK, wParam 2, lParam a window: send that window copy-data kTestReportCode with
-//   "userId|usertoken|visible|search text" (visible 1 or 0).
+//   "userId|usertoken|visible|current tab|download button visible|search text" (flags 1 or 0).
 
 #include "Message.h"
 
