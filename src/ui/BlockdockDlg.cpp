@@ -81,11 +81,16 @@ void CBlockdockDlg::addButton(int id, int style, const QString& text, const QRec
     button->setGeometry(place);
     if (iconX >= 0)
         button->setSkinIcon(iconX, iconY, iconSize);
+    addCommandButton(button);
+}
+
+void CBlockdockDlg::addCommandButton(CSkinButton* button)
+{
     connect(button, &CSkinButton::command, this, [this](int command) {
         if (controller_)
             controller_->handleCommand(command);
     });
-    controls_[id] = button;
+    controls_[button->id()] = button;
 }
 
 void CBlockdockDlg::createControls()
@@ -127,11 +132,7 @@ void CBlockdockDlg::createControls()
     controls_[kTabList] = tabList_;
     for (int i = 0; i < kCategoryButtonCount; ++i) {
         auto* button = new CSubclassButton(kFirstCategoryButton + i, pump_, this);
-        connect(button, &CSkinButton::command, this, [this](int command) {
-            if (controller_)
-                controller_->handleCommand(command);
-        });
-        controls_[button->id()] = button;
+        addCommandButton(button);
         categoryButtons_[static_cast<size_t>(i)] = button;
     }
     addButton(kManageLibrariesButton, 12, QStringLiteral("管理图库"), DesignRect(12, 386, 99, 414), 320, 88, 16);

@@ -20,6 +20,7 @@ namespace blockdock {
 class CClassListCtrl;
 class CDWGListView;
 class CProgressCtrlOwner;
+class CSkinButton;
 class CSubclassButton;
 class MessagePump;
 class PanelController;
@@ -89,6 +90,8 @@ protected:
 private:
     void createControls();
     void addButton(int id, int style, const QString& text, const QRect& place, int iconX = -1, int iconY = 0, int iconSize = 0);
+    // Keeps the button under its id; its clicks become the controller's commands.
+    void addCommandButton(CSkinButton* button);
     bool handleKey(const QKeyEvent& key);
     PanelPaintInput paintInput() const;
     // Repaints when what the painter draws has changed since the last paint. Runs whenever the
