@@ -8,7 +8,9 @@
 #include "controls/SkinButton.h"
 
 #include <QAbstractScrollArea>
+#include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -163,6 +165,42 @@ TEST(PanelWindowTest, PointerOverTheTabsOrTheGridGivesThemTheKeyboard)
     QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &move);
     EXPECT_TRUE(window.hasFocus(kTabList));
+}
+
+// Counts the paints of a widget.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Runs the event loop as the program does, waiting for events when there are none.
+void RunEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST(PanelWindowTest, ChangedStateIsPaintedWithoutARepaintRequest)
+{
+    test::PanelWindow panel(QSize(1600, 1200));
+    CBlockdockDlg& window = *panel.window;
+    window.show();
+    RunEventLoop(50);
+    PaintCounter counter(window);
+    RunEventLoop(50);
+    EXPECT_EQ(counter.paints, 0) << "nothing changed";
+    // A worker's progress changes the state; nobody asks for a repaint.
+    panel.controller->state().downloadState = 3;
+    RunEventLoop(50);
+    EXPECT_GE(counter.paints, 1);
 }
 
 } // namespace
