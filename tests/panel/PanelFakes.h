@@ -6,8 +6,10 @@
 #include "CatalogueService.h"
 #include "FavouritesService.h"
 #include "HostChannel.h"
+#include "ManualMessagePump.h"
 #include "PackageService.h"
 #include "PanelClock.h"
+#include "PanelController.h"
 #include "PanelView.h"
 #include "PromptService.h"
 #include "SearchService.h"
@@ -301,6 +303,24 @@ public:
     bool open() override { ++opens; return result; }
     int opens = 0;
     bool result = false;
+};
+
+// Everything around a panel controller but its window: the deterministic pump, the virtual
+// clock, and a fake of each service.
+struct PanelSurroundings {
+    ManualMessagePump pump;
+    VirtualTimerService timers{&pump};
+    FakeHost host;
+    FakePrompts prompts;
+    FakeClock clock{timers};
+    FakeFavourites favourites;
+    FakeSearch search;
+    FakePackages packages;
+    FakeAds ads;
+    FakeCatalogue catalogue;
+    FakeChooser chooser;
+
+    PanelServices services() { return {favourites, search, packages, ads, catalogue, chooser}; }
 };
 
 } // namespace blockdock::test

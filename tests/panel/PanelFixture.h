@@ -28,7 +28,7 @@ inline constexpr float kTestScale = 1.28f;
 
 using Categories = std::vector<std::pair<QString, QStringList>>;
 
-class PanelFixture : public testing::Test {
+class PanelFixture : public testing::Test, public PanelSurroundings {
 protected:
     // The data root is decided once per process, so every test of the binary shares one home;
     // each test starts with an empty library root.
@@ -138,20 +138,8 @@ protected:
         return folder;
     }
 
-    ManualMessagePump pump;
-    VirtualTimerService timers{&pump};
     FakeView view;
-    FakeHost host;
-    FakePrompts prompts;
-    FakeClock clock{timers};
-    FakeFavourites favourites;
-    FakeSearch search;
-    FakePackages packages;
-    FakeAds ads;
-    FakeCatalogue catalogue;
-    FakeChooser chooser;
-    PanelController controller{PanelPlatform{view, pump, timers, prompts, host, AppSettings(), clock},
-                               PanelServices{favourites, search, packages, ads, catalogue, chooser}};
+    PanelController controller{PanelPlatform{view, pump, timers, prompts, host, AppSettings(), clock}, services()};
 };
 
 } // namespace blockdock::test

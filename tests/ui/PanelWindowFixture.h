@@ -26,14 +26,14 @@ inline void UseTestHome()
     QDir().mkpath(home.file(QStringLiteral("Documents")));
 }
 
-struct PanelWindow {
+struct PanelWindow : PanelSurroundings {
     explicit PanelWindow(QSize screen)
     {
         UseScreen(screen.width(), screen.height());
         UseTestHome();
         window = std::make_unique<CBlockdockDlg>(pump);
         controller = std::make_unique<PanelController>(PanelPlatform{*window, pump, timers, prompts, host, AppSettings(), clock},
-            PanelServices{favourites, search, packages, ads, catalogue, chooser});
+            services());
         window->setController(controller.get(), &search);
         pump.setHandler([this](const Message& message) { return controller->handleMessage(message); });
         timers.setHandler([this](int id) { controller->handleTimer(id); });
@@ -42,17 +42,6 @@ struct PanelWindow {
     QRect place(int id) const { return window->control(id)->geometry(); }
     void key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(target, key, modifiers); }
 
-    ManualMessagePump pump;
-    VirtualTimerService timers{&pump};
-    FakeHost host;
-    FakePrompts prompts;
-    FakeClock clock{timers};
-    FakeFavourites favourites;
-    FakeSearch search;
-    FakePackages packages;
-    FakeAds ads;
-    FakeCatalogue catalogue;
-    FakeChooser chooser;
     std::unique_ptr<CBlockdockDlg> window;
     std::unique_ptr<PanelController> controller;
 };
