@@ -132,8 +132,11 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
     state.downloadState = 0;
 
     // The favourites states, as the favourites subsystem leaves them.
-    controller.selectTab(kFavouritesTab, true);
-    settle();
+    // The favourites tab of a signed-in user whose favourites hold no folder.
+    state.currentTab = kFavouritesTab;
+    window.selectTab(kFavouritesTab);
+    for (int i = 0; i < kCategoryButtonCount; ++i)
+        window.showControl(kFirstCategoryButton + i, false);
     window.showControl(kThumbnailGrid, false);
     state.categoryCount = 0;
     const struct {
