@@ -1,6 +1,7 @@
 #include "PanelPainter.h"
 
 #include "DesignRect.h"
+#include "ElidedText.h"
 #include "Fonts.h"
 #include "HighlightedText.h"
 #include "PanelIds.h"
@@ -32,8 +33,7 @@ void DrawElidedText(QPainter& p, const QRect& box, const QString& text, FontRole
 {
     p.setFont(UiFont(font));
     p.setPen(colour);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
+    DrawElidedLine(p, box, text);
 }
 
 // A box with a 2-pixel accent blue frame inside its edges.
@@ -94,7 +94,7 @@ void PaintContent(QPainter& p, const PanelPaintInput& input)
         } else if (state.currentTab > kFavouritesTab) {
             line = DesignRect(352, 233, 422, 253);
         }
-        DrawSprite(p, placeholder.spriteX, placeholder.spriteY, kPlaceholderSize, at);
+        DrawSprite(p, placeholder.spriteX, 0, kPlaceholderSize, at);
         DrawText(p, line, placeholder.text, FontNormal, kTextLight, Qt::AlignCenter);
     }
     if (Searching(state) && input.searchResults > 0 && state.downloadState == 0)
@@ -156,36 +156,36 @@ Placeholder PlaceholderFor(const PanelPaintInput& input)
             return {};
         switch (state.searchState) {
         case 0:
-            return {140, 0, state.searchIdle ? QStringLiteral("搜索图块") : QStringLiteral("未找到匹配的图块")};
+            return {140, state.searchIdle ? QStringLiteral("搜索图块") : QStringLiteral("未找到匹配的图块")};
         case 1:
-            return {434, 0, QStringLiteral("图块加载中，请稍候")};
+            return {434, QStringLiteral("图块加载中，请稍候")};
         case 2:
-            return {364, 0, QStringLiteral("网络中断，请检查后重试")};
+            return {364, QStringLiteral("网络中断，请检查后重试")};
         default:
-            return {140, 0, QStringLiteral("未找到匹配的图块")};
+            return {140, QStringLiteral("未找到匹配的图块")};
         }
     }
     if (state.categoryCount != 0)
         return {};
     if (state.currentTab == kRecentlyUsedTab)
-        return {0, 0, QStringLiteral("最近使用为空")};
+        return {0, QStringLiteral("最近使用为空")};
     if (state.currentTab > kFavouritesTab)
-        return {210, 0, QStringLiteral("暂无图块")};
+        return {210, QStringLiteral("暂无图块")};
     if (state.currentTab != kFavouritesTab)
         return {};
     switch (state.favouritesSyncState) {
     case 0:
-        return {552, 0, QStringLiteral("本地收藏与云端不一致，是否同步替换云端数据？")};
+        return {552, QStringLiteral("本地收藏与云端不一致，是否同步替换云端数据？")};
     case 1:
-        return {434, 0, QStringLiteral("加载中，请稍候...")};
+        return {434, QStringLiteral("加载中，请稍候...")};
     case 2:
-        return {434, 0, QStringLiteral("同步中，请稍候...")};
+        return {434, QStringLiteral("同步中，请稍候...")};
     case 3:
-        return {364, 0, QStringLiteral("加载失败，请连接网络后重试")};
+        return {364, QStringLiteral("加载失败，请连接网络后重试")};
     case 4:
-        return {364, 0, QStringLiteral("同步失败，请连接网络后重试")};
+        return {364, QStringLiteral("同步失败，请连接网络后重试")};
     case -1:
-        return {70, 0, QStringLiteral("收藏为空")};
+        return {70, QStringLiteral("收藏为空")};
     default:
         return {};
     }

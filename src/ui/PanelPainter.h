@@ -30,10 +30,10 @@ struct PaintedValues {
 };
 PaintedValues ValuesPainted(const PanelPaintInput& input);
 
-// The content placeholder's sprite (sheet position) and line, when the state shows one.
+// The content placeholder's sprite and line, when the state shows one. The placeholder sprites
+// sit in the sheet's top row: only their x differs.
 struct Placeholder {
     int spriteX = -1;  // -1: no placeholder
-    int spriteY = 0;
     QString text;
 };
 Placeholder PlaceholderFor(const PanelPaintInput& input);

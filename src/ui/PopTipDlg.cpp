@@ -2,6 +2,7 @@
 
 #include "DesignRect.h"
 #include "DialogFrame.h"
+#include "ElidedText.h"
 #include "DisplayScale.h"
 #include "Fonts.h"
 #include "controls/SkinButton.h"
@@ -10,14 +11,6 @@
 #include <QPainter>
 
 namespace blockdock {
-namespace {
-
-void DrawLine(QPainter& p, const QRect& box, const QString& text, Qt::Alignment alignment)
-{
-    p.drawText(box, Qt::TextSingleLine | alignment, p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
-}
-
-} // namespace
 
 CPopTipDlg::CPopTipDlg(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
@@ -62,12 +55,12 @@ void CPopTipDlg::paintEvent(QPaintEvent*)
     PaintDialogFrame(p, rect());
     p.setFont(UiFont(FontNormal));
     p.setPen(kTextDark);
-    DrawLine(p, DesignRect(8, 6, 104, 26), caption_, Qt::AlignLeft | Qt::AlignVCenter);
+    DrawElidedLine(p, DesignRect(8, 6, 104, 26), caption_, Qt::AlignLeft | Qt::AlignVCenter);
     if (line2_.isEmpty()) {
-        DrawLine(p, DesignRect(0, 76, 347, 96), line1_, Qt::AlignCenter);
+        DrawElidedLine(p, DesignRect(0, 76, 347, 96), line1_, Qt::AlignCenter);
     } else {
-        DrawLine(p, DesignRect(0, 64, 347, 84), line1_, Qt::AlignCenter);
-        DrawLine(p, DesignRect(0, 88, 347, 108), line2_, Qt::AlignCenter);
+        DrawElidedLine(p, DesignRect(0, 64, 347, 84), line1_, Qt::AlignCenter);
+        DrawElidedLine(p, DesignRect(0, 88, 347, 108), line2_, Qt::AlignCenter);
     }
 }
 

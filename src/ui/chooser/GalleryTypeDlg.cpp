@@ -1,6 +1,7 @@
 #include "chooser/GalleryTypeDlg.h"
 
 #include "DisplayScale.h"
+#include "ElidedText.h"
 #include "Fonts.h"
 #include "chooser/SelTypeclassButton.h"
 #include "controls/SkinColours.h"
@@ -83,8 +84,7 @@ void CGalleryTypeDlg::paintEvent(QPaintEvent*)
         const QRect box = headingRect(static_cast<int>(k));
         if (!box.intersects(rect()))
             continue;
-        p.drawText(box, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
-            p.fontMetrics().elidedText(headings_[k].title, Qt::ElideRight, box.width()));
+        DrawElidedLine(p, box, headings_[k].title);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "CatalogueService.h"
 #include "DesignRect.h"
 #include "DialogFrame.h"
+#include "ElidedText.h"
 #include "DisplayScale.h"
 #include "Fonts.h"
 #include "Labels.h"
@@ -45,13 +46,6 @@ std::int64_t MonotonicMs()
         return timer;
     }();
     return started.elapsed();
-}
-
-void DrawLine(QPainter& p, const QRect& box, const QString& text, Qt::Alignment alignment)
-{
-    if (box.width() <= 0)
-        return;
-    p.drawText(box, Qt::TextSingleLine | alignment, p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
 }
 
 QString ChoiceKey(int number, const QString& name)
@@ -245,7 +239,7 @@ void CSelClassDlg::paintEvent(QPaintEvent*)
         DrawSkin(p, QRect((w - icon) / 2, Scaled(265), icon, icon), SpriteRect(363, 0, 70));
         p.setFont(UiFont(FontNormal));
         p.setPen(kTextLight);
-        DrawLine(p, QRect(QPoint(0, Scaled(333)), QPoint(w - 1, Scaled(373) - 1)),
+        DrawElidedLine(p, QRect(QPoint(0, Scaled(333)), QPoint(w - 1, Scaled(373) - 1)),
             QStringLiteral("图库获取失败，请先检查网络"), Qt::AlignCenter);
         return;
     }
@@ -253,14 +247,14 @@ void CSelClassDlg::paintEvent(QPaintEvent*)
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     p.setFont(UiFont(FontNormal));
     p.setPen(kTextDark);
-    DrawLine(p, DesignRect(8, 6, 104, 26), QStringLiteral("图库管理"), left);
+    DrawElidedLine(p, DesignRect(8, 6, 104, 26), QStringLiteral("图库管理"), left);
     const QString title = QStringLiteral("选择图库");
     p.setFont(UiFont(FontLargeBold));
-    DrawLine(p, DesignRect(40, 49, 980, 89), title, left);
+    DrawElidedLine(p, DesignRect(40, 49, 980, 89), title, left);
     const int hintLeft = Scaled(40) + MeasureLabel(title, UiFont(FontLarge)).width();
     p.setFont(UiFont(FontMedium));
     p.setPen(kTextLight);
-    DrawLine(p, QRect(QPoint(hintLeft, Scaled(50)), QPoint(w - 1, Scaled(90) - 1)), QStringLiteral("（点击添加/删减图库）"), left);
+    DrawElidedLine(p, QRect(QPoint(hintLeft, Scaled(50)), QPoint(w - 1, Scaled(90) - 1)), QStringLiteral("（点击添加/删减图库）"), left);
     p.setPen(QPen(kAccentBlue, Scaled(4), Qt::SolidLine, Qt::FlatCap));
     p.drawLine(Scaled(31), Scaled(61), Scaled(31), Scaled(77));
 }

@@ -1,6 +1,7 @@
 #include "chooser/SelTypeclassButton.h"
 
 #include "DisplayScale.h"
+#include "ElidedText.h"
 #include "Fonts.h"
 #include "Labels.h"
 #include "controls/SkinColours.h"
@@ -21,11 +22,8 @@ const QColor kHoveredFill(229, 229, 234);
 
 void DrawPart(QPainter& p, const QRect& box, const QString& text, const QColor& colour)
 {
-    if (box.width() <= 0)
-        return;
     p.setPen(colour);
-    p.drawText(box, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
-        p.fontMetrics().elidedText(text, Qt::ElideRight, box.width()));
+    DrawElidedLine(p, box, text);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SubclassButton.h"
 
 #include "DisplayScale.h"
+#include "ElidedText.h"
 #include "Fonts.h"
 #include "MessagePump.h"
 #include "TabModel.h"
@@ -40,8 +41,7 @@ void CSubclassButton::paintEvent(QPaintEvent*)
     const QRect textBox = box.adjusted(0, 0, 0, -barHeight);
     p.setFont(UiFont(lit ? FontBold : FontNormal));
     p.setPen(lit ? skin::kAccentBlue : QColor(Qt::black));
-    p.drawText(textBox, Qt::TextSingleLine | Qt::AlignCenter,
-        p.fontMetrics().elidedText(shownTitle(), Qt::ElideRight, textBox.width()));
+    DrawElidedLine(p, textBox, shownTitle(), Qt::AlignCenter);
 
     if (selected())
         p.fillRect(QRect(0, box.height() - barHeight, box.width(), barHeight), skin::kAccentBlue);
