@@ -1,5 +1,6 @@
 #include "chooser/GalleryTypeDlg.h"
 
+#include "DesignRect.h"
 #include "DisplayScale.h"
 #include "ElidedText.h"
 #include "Fonts.h"
@@ -71,7 +72,7 @@ QRect CGalleryTypeDlg::headingRect(int k) const
     if (k < 0 || static_cast<size_t>(k) >= headings_.size())
         return {};
     const int top = 20 + 32 * k + 46 * headings_[static_cast<size_t>(k)].rowsBefore;
-    return QRect(QPoint(Scaled(31), Scaled(top)), QPoint(Scaled(952) - 1, Scaled(top + 20) - 1)).translated(0, -offset_);
+    return DesignRect(31, top, 952, top + 20).translated(0, -offset_);
 }
 
 void CGalleryTypeDlg::paintEvent(QPaintEvent*)
