@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev libssl-dev libpoco-dev
   libminizip-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
-  wrk nginx openssl time zip fonts-wqy-microhei xvfb xauth xdotool x11-utils x11-apps imagemagick unzip curl
+  wrk nginx openssl time zip fonts-wqy-microhei xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps imagemagick unzip curl
 )
 
 missing=()

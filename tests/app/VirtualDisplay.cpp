@@ -71,6 +71,25 @@ void VirtualDisplay::click(QPoint at, int count)
 
 void VirtualDisplay::type(const QString& text)
 {
+    // xdotool rebinds one spare key for each character the keymap lacks, and a client that
+    // re-reads the keymap late sees a later binding and loses characters. Binding them all to
+    // keys of their own first keeps the keymap still while typing.
+    QStringList spareKeys;
+    for (const QString& line : run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}).split(u'\n')) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() == 3 && fields[1] != QStringLiteral("8"))
+            spareKeys.append(fields[1]);
+    }
+    QStringList bindings;
+    QString bound;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80 || bound.contains(QString::fromUcs4(&c, 1)) || spareKeys.isEmpty())
+            continue;
+        bound += QString::fromUcs4(&c, 1);
+        bindings << QStringLiteral("-e") << QStringLiteral("keycode %1 = U%2").arg(spareKeys.takeLast()).arg(uint(c), 4, 16, QChar(u'0'));
+    }
+    if (!bindings.isEmpty())
+        run(QStringLiteral("xmodmap"), bindings);
     run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text});
 }
 

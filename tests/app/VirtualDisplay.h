@@ -1,6 +1,6 @@
 #pragma once
 // An X server of the test's own (Xvfb, 1920 x 1080, so the panel runs at scale 1.28), and the
-// pointer and window queries of xdotool on it.
+// pointer, keyboard and window queries of xdotool and xmodmap on it.
 
 #include <QPoint>
 #include <QProcess>
