@@ -222,9 +222,20 @@ TEST(TinydraftHost, CancelsSignInsByDefaultAndSeesThePanelsWindowDieWithIt)
 
     host.send("command 2 12345"); // the wrong host window: ignored by the panel
     EXPECT_EQ(host.nextReport(), "post 3044 2 12345");
+    // The panel's last report and the end of its process reach the host by different ways, so
+    // either may be printed first.
     host.send("command 2");
-    EXPECT_EQ(host.nextReport(), QStringLiteral("post 3044 2 %1").arg(hostWindow).toStdString());
-    EXPECT_EQ(number(host.nextEvent("panel-exited"), "exitCode"), 0);
+    QString lastReport;
+    qint64 exitCode = -1;
+    host.next([&](const QJsonObject& o) {
+        if (o.value("event").toString() == "request" && o.value("code").toInt() == 16)
+            lastReport = o.value("hostText").toString();
+        if (o.value("event").toString() == "panel-exited")
+            exitCode = number(o, "exitCode");
+        return !lastReport.isEmpty() && exitCode != -1;
+    });
+    EXPECT_EQ(lastReport, QStringLiteral("post 3044 2 %1").arg(hostWindow));
+    EXPECT_EQ(exitCode, 0);
 
     host.send("alive");
     const QJsonObject alive = host.nextEvent("alive");
