@@ -2,15 +2,21 @@
 
 #include "DisplayScale.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace blockdock {
 
 const QImage& DefaultThumbnail()
 {
-    // One picture per skin set, numbered as the skin suffix.
-    static const QImage picture(QStringLiteral(":/blockdock/bitmaps/thumbnail%1.png").arg(CurrentDisplayScale().skinSuffix));
-    return picture;
+    // One picture per skin set, numbered as the skin suffix; each is decoded once.
+    static QHash<QString, QImage> pictures;
+    const QString& suffix = CurrentDisplayScale().skinSuffix;
+    auto found = pictures.find(suffix);
+    if (found == pictures.end())
+        found = pictures.insert(suffix, QImage(QStringLiteral(":/blockdock/bitmaps/thumbnail%1.png").arg(suffix)));
+    return *found;
 }
 
 QIcon WindowIcon()

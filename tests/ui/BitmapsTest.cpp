@@ -6,11 +6,18 @@
 namespace blockdock {
 namespace {
 
-// The thumbnail is kept from its first use, so one scale per process: 1.28 takes the "_2" set.
-TEST(Bitmaps, DefaultThumbnailMatchesTheImageScale)
+TEST(Bitmaps, DefaultThumbnailFollowsTheImageScale)
 {
-    test::UseScreen(1920, 1080);
-    EXPECT_EQ(DefaultThumbnail().size(), QSize(93, 78));
+    struct Case {
+        int width, height;
+        QSize picture;
+    } cases[] = {
+        {1600, 1200, {62, 52}}, {1920, 1080, {93, 78}}, {3000, 2000, {155, 130}}, {4400, 2800, {217, 182}}, {1600, 1200, {62, 52}},
+    };
+    for (const Case& c : cases) {
+        test::UseScreen(c.width, c.height);
+        EXPECT_EQ(DefaultThumbnail().size(), c.picture) << c.width << "x" << c.height;
+    }
 }
 
 TEST(Bitmaps, WindowIconFromSmallToLarge)
