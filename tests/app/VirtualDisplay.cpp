@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QThread>
 
 namespace blockdock::test {
@@ -77,15 +78,15 @@ void VirtualDisplay::type(const QString& text)
     QStringList spareKeys;
     for (const QString& line : run(QStringLiteral("xmodmap"), {QStringLiteral("-pke")}).split(u'\n')) {
         const QStringList fields = line.simplified().split(u' ');
-        if (fields.size() == 3 && fields[1] != QStringLiteral("8"))
+        if (fields.size() == 3)
             spareKeys.append(fields[1]);
     }
     QStringList bindings;
-    QString bound;
+    QSet<char32_t> bound;
     for (const char32_t c : text.toUcs4()) {
-        if (c < 0x80 || bound.contains(QString::fromUcs4(&c, 1)) || spareKeys.isEmpty())
+        if (c < 0x80 || bound.contains(c) || spareKeys.isEmpty())
             continue;
-        bound += QString::fromUcs4(&c, 1);
+        bound.insert(c);
         bindings << QStringLiteral("-e") << QStringLiteral("keycode %1 = U%2").arg(spareKeys.takeLast()).arg(uint(c), 4, 16, QChar(u'0'));
     }
     if (!bindings.isEmpty())

@@ -26,6 +26,12 @@ namespace {
 
 constexpr auto Patience = std::chrono::seconds(30);
 
+// A report of the stand-in panel: a statistics request, whose host window text tells what happened.
+bool IsReport(const QJsonObject& o)
+{
+    return o.value("event").toString() == "request" && o.value("code").toInt() == 16;
+}
+
 // tinydraft-host in a child process with its own runtime folder, stdin and stdout.
 class Host {
 public:
@@ -103,15 +109,10 @@ public:
         return next([&](const QJsonObject& o) { return o.value("event").toString() == event; });
     }
 
-    // The next report of the stand-in panel: the host window text of a statistics request.
+    // The host window text of the stand-in panel's next report.
     std::string nextReport()
     {
-        return next([](const QJsonObject& o) {
-                   return o.value("event").toString() == "request" && o.value("code").toInt() == 16;
-               })
-            .value("hostText")
-            .toString()
-            .toStdString();
+        return next(IsReport).value("hostText").toString().toStdString();
     }
 
     int exitCode()
@@ -228,7 +229,7 @@ TEST(TinydraftHost, CancelsSignInsByDefaultAndSeesThePanelsWindowDieWithIt)
     QString lastReport;
     qint64 exitCode = -1;
     host.next([&](const QJsonObject& o) {
-        if (o.value("event").toString() == "request" && o.value("code").toInt() == 16)
+        if (IsReport(o))
             lastReport = o.value("hostText").toString();
         if (o.value("event").toString() == "panel-exited")
             exitCode = number(o, "exitCode");

@@ -243,7 +243,6 @@ std::pair<int, int> CDWGListView::itemsIn(const QRect& area) const
             high = mid;
     }
     int first = low;
-    low = first;
     high = n;
     while (low < high) {
         const int mid = low + (high - low) / 2;
