@@ -98,7 +98,9 @@ void LibraryAds::applyReply(const std::optional<std::vector<AdItem>>& items)
         AdRecord ad{item->name, item->url, item->target, item->ver, {}, item->shown};
         const auto old = known.find(key);
         const AdRecord* before = old == known.end() ? nullptr : &old->second;
-        if (const std::optional<QString> path = AdPicturePath(folder_, key)) {
+        // An ad that is off is never shown: its picture is not fetched.
+        const std::optional<QString> path = AdPicturePath(folder_, key);
+        if (path && ad.on) {
             if (before && !before->image.isNull() && before->url == ad.url && before->ver == ad.ver)
                 ad.image = before->image;
             else

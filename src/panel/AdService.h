@@ -1,9 +1,14 @@
 #pragma once
 // The per-library ads as the panel controller uses them. The ads subsystem implements it.
 
+#include "Message.h"
+
 #include <QString>
 
 namespace blockdock {
+
+// Posted by the ad refresh once it has changed the ads; the open library's tile follows them.
+inline constexpr std::uint32_t UM_ADS_REFRESHED = WM_USER + 1201;
 
 class AdService {
 public:

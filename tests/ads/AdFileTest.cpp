@@ -157,7 +157,8 @@ TEST_F(AdFileTest, RefreshKeepsGoodPicturesHidesWhatTheReplyLacksAndIgnoresAFail
 
     ads.applyReply(std::vector<AdItem>{
         {QStringLiteral("Kitchen"), true, QStringLiteral("k2"), QStringLiteral("http://127.0.0.1:9/new/k.png"), QStringLiteral("https://k2"), 3},
-        {QStringLiteral("Bath"), false, QStringLiteral("b"), QStringLiteral("http://127.0.0.1:9/old/b.png"), QStringLiteral("https://b"), 1},
+        {QStringLiteral("Bath"), true, QStringLiteral("b"), QStringLiteral("http://127.0.0.1:9/old/b.png"), QStringLiteral("https://b"), 1},
+        {QStringLiteral("Shed"), false, QStringLiteral("s"), QStringLiteral("http://127.0.0.1:9/new/s.png"), QString(), 1},
         {QStringLiteral("../Garden"), true, QStringLiteral("g"), QStringLiteral("http://127.0.0.1:9/new/g.png"), QString(), 1},
         {QStringLiteral("Kitchen is not a prefix"), true, QString(), QString(), QString(), 0},
     });
@@ -171,15 +172,18 @@ TEST_F(AdFileTest, RefreshKeepsGoodPicturesHidesWhatTheReplyLacksAndIgnoresAFail
     EXPECT_EQ(kitchen.image.convertToFormat(QImage::Format_RGB32), Picture(Qt::green)) << "the good picture stays";
     EXPECT_EQ(kitchen.url, QStringLiteral("http://127.0.0.1:9/old/k.png")) << "so the next run fetches the new one again";
     EXPECT_EQ(kitchen.ver, 2);
-    EXPECT_FALSE(ads.hasAd(QStringLiteral("Bath")));
-    EXPECT_FALSE(ads.find(QStringLiteral("Bath"))->image.isNull()) << "same address and version: reused";
+    EXPECT_EQ(ads.find(QStringLiteral("Bath"))->image.convertToFormat(QImage::Format_RGB32), Picture(Qt::yellow))
+        << "same address and version: reused";
+    EXPECT_FALSE(ads.hasAd(QStringLiteral("Shed")));
+    EXPECT_TRUE(ads.find(QStringLiteral("Shed")).has_value()) << "an ad that is off is kept, not shown";
     EXPECT_FALSE(ads.hasAd(QStringLiteral("Kitchens"))) << "missing from the reply, though its name is inside another";
     EXPECT_TRUE(ads.hasAd(QStringLiteral("../Garden")));
     EXPECT_TRUE(ads.find(QStringLiteral("../Garden"))->image.isNull());
 
     ads.save();
     const AdMap saved = ReadAdFile(folder());
-    EXPECT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved.size(), 4u);
+    EXPECT_FALSE(saved.contains(QStringLiteral("Shed")));
     EXPECT_EQ(saved.at(QStringLiteral("Kitchen")).url, QStringLiteral("http://127.0.0.1:9/old/k.png"));
     EXPECT_TRUE(saved.contains(QStringLiteral("../Garden")));
     EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("ad")})

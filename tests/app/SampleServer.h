@@ -10,12 +10,19 @@ namespace blockdock::test {
 class SampleServer {
 public:
     SampleServer();
+    // Over data, a folder the server made with --make-sample and the test may have changed since.
+    explicit SampleServer(const QString& data);
     ~SampleServer();
     // "http://127.0.0.1:port"; empty when the server did not start.
     const QString& root() const { return root_; }
     QString dataFolder() const { return data_.path(); }
 
+    // Writes the sample data into folder; false when the server could not.
+    static bool MakeSample(const QString& folder);
+
 private:
+    void start(const QString& data);
+
     QTemporaryDir data_;
     QProcess server_;
     QString root_;
