@@ -8,7 +8,9 @@
 #include "Bitmaps.h"
 #include "CatalogueRefreshService.h"
 #include "DataRoot.h"
+#include "FindAd.h"
 #include "InstallSwap.h"
+#include "LibraryAds.h"
 #include "MissingServices.h"
 #include "PackageInstaller.h"
 #include "PanelClock.h"
@@ -77,7 +79,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     MissingFavourites favourites;
     MissingSearch search;
     PackageInstaller packages(pump, GetLibraryRoot());
-    MissingAds ads;
+    LibraryAds ads(GetLibraryRoot(), pump);
     CatalogueRefreshService catalogue(timers, GetLibraryRoot());
     SkinLibraryChooser chooser(&window, catalogue, GetLibraryRoot());
     PanelController controller(PanelPlatform{window, pump, timers, prompts, link, AppSettings(), clock},
@@ -90,6 +92,12 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     state.startSearch = record.startSearch;
     packages.watch(state);
     window.setController(&controller, &search);
+    window.setAdTileSource([&]() -> std::optional<CBlockdockDlg::AdTile> {
+        FoundAd found = FindAdForCurrentLibrary(ads, controller.state());
+        if (!found.tile)
+            return std::nullopt;
+        return CBlockdockDlg::AdTile{found.ad.name, found.ad.image};
+    });
     pump.setHandler([&](const Message& message) -> std::int64_t {
         if (hook && hook(message, controller, window, link.link()))
             return 0;
@@ -98,7 +106,11 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
                 window.thumbnailReady(static_cast<int>(message.lParam));
             return 0;
         }
-        return controller.handleMessage(message);
+        const std::int64_t result = controller.handleMessage(message);
+        // A tile that stays may have a new picture or caption.
+        if (message.id == UM_ADS_REFRESHED)
+            window.refreshAdTile();
+        return result;
     });
     timers.setHandler([&](int id) { controller.handleTimer(id); });
     link.setCopyDataHandler([&](std::uint32_t code, const QString& text) { return controller.handleCopyData(code, text); });

@@ -184,10 +184,10 @@ void PanelController::insertBlock(int index)
     if (!state_.root || !requests_.hostAlive() || index < 0 || index >= static_cast<int>(state_.gridItems.size()))
         return;
     const GridItem item = state_.gridItems[static_cast<size_t>(index)];
-    if (item.adTile) {
-        services_.ads.openAd(currentTabText());
+    // The press that began the double-click has opened the ad already (code 22); opening it
+    // again would show the page twice.
+    if (item.adTile)
         return;
-    }
     if (item.path.isEmpty())
         return;
     // A favourites block whose file is still downloading is not inserted; the host's text is

@@ -1,8 +1,7 @@
 #pragma once
 // Stand-ins for subsystems that do not exist yet. Each one does nothing and answers "no":
-// favourites never load, searches never start, and there are no ads.
+// favourites never load and searches never start.
 
-#include "AdService.h"
 #include "FavouritesService.h"
 #include "SearchService.h"
 
@@ -52,14 +51,6 @@ public:
     void rememberPaintedRow(int) override {}
     void autoDownloadPaintedRows() override {}
     void rowAction(int, std::int64_t) override {}
-};
-
-class MissingAds final : public AdService {
-public:
-    void load() override {}
-    void save() override {}
-    bool hasAd(const QString&) const override { return false; }
-    void openAd(const QString&) override {}
 };
 
 } // namespace blockdock

@@ -83,6 +83,9 @@ std::int64_t PanelController::handleMessage(const Message& message)
     case UM_DOWNLOAD_PROGRESS:
         handleDownloadProgress(message.wParam, message.lParam);
         break;
+    case UM_ADS_REFRESHED:
+        adsRefreshed();
+        break;
     default:
         break;
     }

@@ -108,6 +108,7 @@ private:
     void selectCategory(int index);
     void hideCategoryButtons();
     void showCategoryGrid(int firstItem);
+    void adsRefreshed();
     void leaveSearchIfActive();
 
     // Commands.cpp

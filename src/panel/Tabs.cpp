@@ -235,6 +235,19 @@ void PanelController::showCategoryGrid(int firstItem)
     post(UM_PANEL_ACTION, 1, 0);
 }
 
+// The ad refresh has ended. An open library category whose ad came or went is filled again, so
+// its tile follows what the server has just sent.
+void PanelController::adsRefreshed()
+{
+    if (searching() || state_.currentTab <= kFavouritesTab || state_.selectedPath.isEmpty() || state_.categoryCount == 0)
+        return;
+    const bool shown = !state_.gridItems.empty() && state_.gridItems.front().adTile;
+    if (shown == services_.ads.hasAd(currentTabText()))
+        return;
+    state_.forceCategoryReload = true;
+    selectCategory(state_.selectedCategory);
+}
+
 void PanelController::setMode(PanelMode target)
 {
     post(UM_PANEL_ACTION, 1, -1);

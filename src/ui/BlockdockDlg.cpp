@@ -314,6 +314,21 @@ void CBlockdockDlg::setCategorySelected(int index, bool selected)
 void CBlockdockDlg::fillGrid(const QStringList& paths)
 {
     grid_->SetPaths(paths);
+    refreshAdTile();
+}
+
+void CBlockdockDlg::setAdTileSource(std::function<std::optional<AdTile>()> source)
+{
+    adTileSource_ = std::move(source);
+}
+
+void CBlockdockDlg::refreshAdTile()
+{
+    const std::optional<AdTile> ad = adTileSource_ ? adTileSource_() : std::nullopt;
+    if (ad)
+        grid_->setAdTile(ad->name, ad->picture);
+    else
+        grid_->clearAdTile();
 }
 
 void CBlockdockDlg::selectGridItem(int index)

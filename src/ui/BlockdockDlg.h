@@ -6,12 +6,15 @@
 #include "PanelPainter.h"
 #include "PanelView.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <optional>
 
 class QLineEdit;
 
@@ -40,6 +43,15 @@ public:
     QWidget* control(int id) const;
     // UM_THUMBNAIL_READY code 1: the grid item's file has arrived, so its picture is read anew.
     void thumbnailReady(int index);
+
+    // The caption and picture of the grid's ad tile, none while the grid's first item is no ad
+    // tile. Asked whenever the grid is filled and by refreshAdTile, after the ads have changed.
+    struct AdTile {
+        QString name;
+        QImage picture;
+    };
+    void setAdTileSource(std::function<std::optional<AdTile>()> source);
+    void refreshAdTile();
 
     void showPanel() override;
     void hidePanel() override;
@@ -108,6 +120,7 @@ private:
     CProgressCtrlOwner* progress_ = nullptr;
     CClassListCtrl* tabList_ = nullptr;
     CDWGListView* grid_ = nullptr;
+    std::function<std::optional<AdTile>()> adTileSource_;
     std::array<CSubclassButton*, 18> categoryButtons_{};
     // A move by the pointer where the window system offers none (no window manager).
     bool quitRequested_ = false;

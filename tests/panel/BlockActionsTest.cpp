@@ -75,14 +75,16 @@ TEST_F(BlockActionsTest, TheAdTileOpensTheAdAndSendsNothingToTheHost)
     ads.withAd << QStringLiteral("Kitchen");
     start();
     openLibrary(QStringLiteral("Kitchen"));
-    action(3, 0);
+    // A double-click is a press (1, 22) and then 3: the ad opens once.
+    action(1, 0);
     action(22, 0);
-    EXPECT_EQ(ads.opened, (QStringList{QStringLiteral("Kitchen"), QStringLiteral("Kitchen")}));
+    action(3, 0);
+    EXPECT_EQ(ads.opened, QStringList{QStringLiteral("Kitchen")});
     EXPECT_TRUE(host.events.empty());
     EXPECT_TRUE(recent().isEmpty());
     // A single click on a block does nothing; a double click inserts it.
     action(22, 1);
-    EXPECT_EQ(ads.opened.size(), 2);
+    EXPECT_EQ(ads.opened.size(), 1);
     action(3, 1);
     EXPECT_EQ(host.requests(), (std::vector<int>{9}));
 }

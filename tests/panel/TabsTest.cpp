@@ -150,6 +150,43 @@ TEST_F(TabsTest, TheAdTileComesFirstAndTheFirstBlockIsSelected)
     EXPECT_EQ(state().categoryCount, 2);
 }
 
+// The ad refresh ends after the library has opened: the open category follows the ads.
+TEST_F(TabsTest, AnAdThatComesOrGoesWhileItsLibraryIsOpenRefillsTheGrid)
+{
+    makeLibraries();
+    start();
+    const auto refreshed = [this] {
+        controller.handleMessage({UM_ADS_REFRESHED, 0, 0});
+        settle();
+    };
+    openLibrary(QStringLiteral("Kitchen"));
+    ASSERT_EQ(view.grid.size(), 2);
+    const int fills = view.gridFills;
+    refreshed();
+    EXPECT_EQ(view.gridFills, fills) << "nothing changed";
+
+    ads.withAd << QStringLiteral("Kitchen");
+    refreshed();
+    ASSERT_EQ(view.grid.size(), 3);
+    EXPECT_EQ(view.grid[0], QString());
+    EXPECT_EQ(view.gridSelection, 1);
+    refreshed();
+    EXPECT_EQ(view.gridFills, fills + 1);
+
+    ads.withAd.clear();
+    refreshed();
+    EXPECT_EQ(view.grid.size(), 2);
+    EXPECT_EQ(view.gridSelection, 0);
+
+    // The recently-used tab has no ad tile.
+    ads.withAd << QStringLiteral("Kitchen");
+    controller.selectTab(kRecentlyUsedTab, true);
+    settle();
+    const int recentFills = view.gridFills;
+    refreshed();
+    EXPECT_EQ(view.gridFills, recentFills);
+}
+
 TEST_F(TabsTest, PendingPathSelectsItsCategoryAndUnknownPathsSelectNothing)
 {
     makeLibraries();

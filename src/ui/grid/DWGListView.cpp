@@ -118,7 +118,9 @@ void CDWGListView::thumbnailReady(int index)
 
 void CDWGListView::setAdTile(const QString& name, const QImage& picture)
 {
-    model_->setAdTile(name, picture);
+    // Stretched once, smoothly, to the rectangle the tile draws it in, rather than at every paint.
+    const QSize cell(Scaled(132), Scaled(80));
+    model_->setAdTile(name, picture.isNull() ? picture : picture.scaled(cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void CDWGListView::clearAdTile()

@@ -403,6 +403,55 @@ TEST_P(Grid, AdTileShowsTheAdsNameAndPicture)
     EXPECT_TRUE(Take().empty());
 }
 
+// The tile as a user sees it: a real-sized ad picture (396 × 240, left half red, right half
+// blue) stretched over the picture, and its caption centred under it, cut when too long.
+TEST_P(Grid, AdTileStretchesItsPictureAndCentresItsCaption)
+{
+    QImage ad(396, 240, QImage::Format_RGB32);
+    ad.fill(QColor(255, 0, 0));
+    for (int y = 0; y < ad.height(); ++y)
+        for (int x = ad.width() / 2; x < ad.width(); ++x)
+            ad.setPixelColor(x, y, QColor(0, 0, 255));
+    grid->SetPaths({QString(), kWithBmp, kWithBmp});
+    grid->setAdTile(QStringLiteral("卧室套装"), ad);
+    QImage image = Render();
+    const ThumbnailCell tile = Cell(0);
+    const QRect& picture = tile.picture;
+    const int quarter = picture.width() / 4;
+    EXPECT_EQ(image.pixelColor(picture.left(), picture.top()), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(picture.left() + quarter, picture.center().y()), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(picture.right() - quarter, picture.center().y()), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(picture.right(), picture.bottom()), QColor(0, 0, 255));
+
+    const QRect widened = tile.label.adjusted(-6, -4, 6, 3);
+    const QRect ink = test::InkBounds(image.copy(widened)).translated(widened.topLeft());
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LE(std::abs((ink.left() - widened.left()) - (widened.right() - ink.right())), 2) << "centred";
+    EXPECT_EQ(test::Darkest(image, tile.label), QColor(Qt::black));
+
+    // A caption too long for the tile is cut and stays inside the widened label.
+    const QString longName = QStringLiteral("本季客厅卧室卫浴全屋家具新品特惠活动火热进行中");
+    grid->setAdTile(longName, QImage());
+    grid->selectItem(0);
+    image = Render();
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), longName);
+    // From the grid's edge to the next item's label: ink only in the tile's own label.
+    const int left = grid->viewport()->pos().x();
+    const QRect between = QRect(left, widened.top(), Cell(1).label.left() - 6 - left, widened.height());
+    const QRect cut = test::InkBounds(image.copy(between), 230).translated(between.topLeft());
+    ASSERT_FALSE(cut.isEmpty());
+    EXPECT_TRUE(widened.contains(cut)) << "ink from " << cut.left() << " to " << cut.right() << " beyond the label";
+    EXPECT_EQ(test::Darkest(image, tile.label), skin::kAccentBlue) << "selected: the bold blue label";
+    EXPECT_TRUE(test::HasColour(image, tile.bar, skin::kAccentBlue));
+    // Without a picture the item's own default picture shows, under the selection's tint.
+    const QImage own = FitThumbnail(DefaultThumbnail(), 0, 0).convertToFormat(QImage::Format_RGB32);
+    const QPoint inside(own.width() / 2, own.height() / 2);
+    const QColor tinted = image.pixelColor(picture.topLeft() + inside);
+    const QColor plain = own.pixelColor(inside);
+    EXPECT_NEAR(tinted.red(), (plain.red() * 179 + 43 * 76) / 255, 2);
+    EXPECT_NEAR(tinted.blue(), (plain.blue() * 179 + 236 * 76) / 255, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, Grid, ::testing::Values(QSize(1600, 1200), QSize(1920, 1080)),
     [](const ::testing::TestParamInfo<QSize>& info) { return info.param.width() == 1600 ? "Scale1" : "Scale1_28"; });
 
