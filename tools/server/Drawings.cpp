@@ -15,14 +15,15 @@ namespace {
 // Drawing in block units (centimetres): three pens as CAD layers would give them.
 class Sketch {
 public:
-    Sketch(QPainter& painter, QColor outline, QColor detail, QColor accent)
-        : p_(painter), outline_(outline), detail_(detail), accent_(accent)
+    // weight multiplies every pen width: a picture drawn to be shown much smaller needs bolder lines.
+    Sketch(QPainter& painter, QColor outline, QColor detail, QColor accent, double weight = 1.0)
+        : p_(painter), outline_(outline), detail_(detail), accent_(accent), weight_(weight)
     {
     }
 
-    void outline() { use(outline_, 1.6); }
-    void detail() { use(detail_, 1.0); }
-    void accent(bool dashed = false) { use(accent_, 1.1, dashed); }
+    void outline() { use(outline_, 1.6 * weight_); }
+    void detail() { use(detail_, 1.0 * weight_); }
+    void accent(bool dashed = false) { use(accent_, 1.1 * weight_, dashed); }
 
     void rect(double x, double y, double w, double h) { p_.drawRect(QRectF(x, y, w, h)); }
     void rrect(double x, double y, double w, double h, double r) { p_.drawRoundedRect(QRectF(x, y, w, h), r, r); }
@@ -54,6 +55,7 @@ private:
     QColor outline_;
     QColor detail_;
     QColor accent_;
+    double weight_;
 };
 
 struct Figure {
@@ -678,9 +680,18 @@ QImage DrawAd(Shape shape, QColor colour, QSize size)
     painter.setBrush(QColor(255, 255, 255, 40));
     painter.drawEllipse(QPointF(size.width() * 0.15, size.height() * 0.85), size.height() * 0.55, size.height() * 0.55);
     painter.drawEllipse(QPointF(size.width() * 0.95, size.height() * 0.1), size.height() * 0.35, size.height() * 0.35);
+    // A soft light patch behind the block lifts it off the panel.
+    const QRectF stage(size.width() * 0.24, size.height() * 0.1, size.width() * 0.7, size.height() * 0.8);
+    QRadialGradient glow(stage.center(), stage.width() * 0.55);
+    glow.setColorAt(0, QColor(255, 255, 255, 70));
+    glow.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.setBrush(glow);
+    painter.drawEllipse(stage.center(), stage.width() * 0.55, stage.height() * 0.6);
     const Figure figure = FigureFor(shape, 1);
-    Place(painter, figure, QRectF(size.width() * 0.3, size.height() * 0.15, size.width() * 0.62, size.height() * 0.7));
-    Sketch sketch(painter, Qt::white, QColor(255, 255, 255, 200), QColor(255, 236, 170));
+    Place(painter, figure, stage.adjusted(stage.width() * 0.06, stage.height() * 0.08, -stage.width() * 0.06, -stage.height() * 0.08));
+    // The tile shows the picture at about a third of its size; lines three times as bold stay crisp there.
+    const double weight = std::max(1.0, size.height() / 80.0);
+    Sketch sketch(painter, Qt::white, QColor(255, 255, 255, 215), QColor(255, 236, 170), weight);
     figure.draw(sketch);
     return image;
 }
