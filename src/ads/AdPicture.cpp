@@ -44,7 +44,7 @@ QImage DownloadAdPicture(const QString& url, const QString& path)
     if (!download.open())
         return {};
     download.close();
-    if (!HttpGetToFile(url, download.fileName(), nullptr, 0))
+    if (!HttpGetToFile(url, download.fileName(), nullptr, 0, kMaxAdPictureBytes))
         return {};
     const QImage picture = LoadAdPicture(download.fileName());
     if (picture.isNull())

@@ -256,7 +256,8 @@ bool ReceiveToFile(const QString& escapedUrl, QFile& file, const ProgressTarget&
             if (got > 0) {
                 if (file.write(piece.data(), static_cast<qint64>(got)) != static_cast<qint64>(got))
                     return false;
-                reporter.add(static_cast<std::int64_t>(got));
+                if (!reporter.add(static_cast<std::int64_t>(got)))
+                    return false;
             }
         }
         reporter.finish();

@@ -75,7 +75,7 @@ int ReportDownload(void* target, curl_off_t total, curl_off_t received, curl_off
         if (received == total)
             PostDownloadProgress(progress, received);
     }
-    return 0;
+    return PastBound(progress, received) ? 1 : 0;  // non-zero stops the transfer
 }
 
 int ReportUpload(void* pump, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)

@@ -56,9 +56,10 @@ const HttpBackend& HttpBackendAt(int index)
     return *backends.at(static_cast<std::size_t>(index));
 }
 
-bool HttpGetToFile(const QString& url, const QString& filePath, MessagePump* progressWindow, std::uint16_t progressTag)
+bool HttpGetToFile(const QString& url, const QString& filePath, MessagePump* progressWindow, std::uint16_t progressTag,
+                   std::int64_t maxBytes)
 {
-    const ProgressTarget progress{progressWindow, progressTag};
+    const ProgressTarget progress{progressWindow, progressTag, maxBytes};
     return Rotate([&](const HttpBackend& backend) { return backend.getToFile(url, filePath, progress); });
 }
 

@@ -15,8 +15,9 @@ class MessagePump;
 
 // The reply body into filePath (created or truncated), with UM_DOWNLOAD_PROGRESS reports to
 // progressWindow when given. On failure the file is gone (back ends 0 and 1) or empty (back end 2).
+// A body that grows past maxBytes (when not 0) is cut off and fails.
 [[nodiscard]] bool HttpGetToFile(const QString& url, const QString& filePath, MessagePump* progressWindow,
-                                 std::uint16_t progressTag);
+                                 std::uint16_t progressTag, std::int64_t maxBytes = 0);
 
 // body: key=value pairs joined with "&", escaped by the caller. Back ends 0 and 1 hand over the
 // reply body whatever the status; back end 2 only on success.

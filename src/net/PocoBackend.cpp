@@ -158,8 +158,8 @@ bool GetToFile(const QString& url, const QString& filePath, const ProgressTarget
     bool ok = false;
     try {
         ok = Download(SplitUrl(url), [&](const char* data, std::size_t size) {
-            reporter.add(static_cast<std::int64_t>(size));
-            return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+            return reporter.add(static_cast<std::int64_t>(size))
+                   && file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
         });
     } catch (const std::exception&) {
         // Connection, time-out and TLS failures: the file goes below.

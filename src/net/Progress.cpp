@@ -16,6 +16,11 @@ void PostUploadProgress(MessagePump* pump, std::int64_t percent)
         pump->post({UM_DOWNLOAD_PROGRESS, 2, percent});
 }
 
+bool PastBound(const ProgressTarget& target, std::int64_t bytes)
+{
+    return target.maxBytes > 0 && bytes > target.maxBytes;
+}
+
 std::int64_t UploadPercentLess15(std::int64_t sent, std::int64_t total)
 {
     return sent * 100 / total - 15;
@@ -26,7 +31,7 @@ SpacedProgress::SpacedProgress(ProgressTarget target, Clock clock)
 {
 }
 
-void SpacedProgress::add(std::int64_t bytes)
+bool SpacedProgress::add(std::int64_t bytes)
 {
     total_ += bytes;
     const auto now = clock_();
@@ -34,6 +39,7 @@ void SpacedProgress::add(std::int64_t bytes)
         PostDownloadProgress(target_, total_);
         last_ = now;
     }
+    return !PastBound(target_, total_);
 }
 
 void SpacedProgress::finish()

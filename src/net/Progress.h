@@ -14,7 +14,12 @@ class MessagePump;
 struct ProgressTarget {
     MessagePump* pump = nullptr;
     std::uint16_t tag = 0;
+    // A download whose body grows past this many bytes stops and fails; 0: no bound.
+    std::int64_t maxBytes = 0;
 };
+
+// Whether a download that has received bytes so far has grown past the target's bound.
+bool PastBound(const ProgressTarget& target, std::int64_t bytes);
 
 void PostDownloadProgress(const ProgressTarget& target, std::int64_t bytes);
 // wParam 2, lParam the percentage.
@@ -31,7 +36,8 @@ public:
 
     explicit SpacedProgress(ProgressTarget target, Clock clock = &std::chrono::steady_clock::now);
 
-    void add(std::int64_t bytes);
+    // False once the total has grown past the target's bound: the download must stop.
+    bool add(std::int64_t bytes);
     void finish();
     std::int64_t total() const { return total_; }
 
