@@ -2,9 +2,11 @@
 
 #include "AdFile.h"
 #include "AdPicture.h"
+#include "FindAd.h"
 #include "LibraryAds.h"
 #include "ManualMessagePump.h"
 #include "NetTestSupport.h"
+#include "PanelState.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -191,6 +193,36 @@ TEST_F(AdFileTest, RefreshKeepsGoodPicturesHidesWhatTheReplyLacksAndIgnoresAFail
     QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
     files.sort();
     EXPECT_EQ(files, (QStringList{QStringLiteral("Bath.png"), QStringLiteral("Kitchen.png"), QStringLiteral("ad.xml")}));
+}
+
+TEST_F(AdFileTest, TheSelectedLibrarysAdAndWhetherTheGridShowsItsTile)
+{
+    AdMap stored;
+    stored[QStringLiteral("Kitchen")] = {QStringLiteral("k"), QString(), QStringLiteral("https://k"), 2, {}, true};
+    ASSERT_TRUE(WriteAdFile(folder(), stored));
+    ManualMessagePump pump;
+    LibraryAds ads(root.path(), pump);
+    ads.load();
+    ads.waitForWorker();
+
+    PanelState state;
+    state.tabs = QStringList{QStringLiteral("最近使用"), QStringLiteral("我的收藏"), QStringLiteral("Kitchen"), QStringLiteral("Bath")};
+    state.currentTab = 2;
+    state.gridItems.push_back({false, QStringLiteral("Sink"), QStringLiteral("/x/Sink.dwg"), {}});
+    FoundAd found = FindAdForCurrentLibrary(ads, state);
+    EXPECT_FALSE(found.tile);
+    EXPECT_EQ(found.ad.name, QStringLiteral("k"));
+    state.gridItems.insert(state.gridItems.begin(), {true, {}, {}, {}});
+    EXPECT_TRUE(FindAdForCurrentLibrary(ads, state).tile);
+
+    for (const int tab : {3, 9, -1}) {
+        state.currentTab = tab;
+        found = FindAdForCurrentLibrary(ads, state);
+        EXPECT_TRUE(found.ad.name.isEmpty()) << tab;
+        EXPECT_EQ(found.ad.ver, 0);
+        EXPECT_FALSE(found.ad.on);
+        EXPECT_TRUE(found.ad.image.isNull());
+    }
 }
 
 } // namespace

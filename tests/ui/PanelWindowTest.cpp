@@ -4,10 +4,14 @@
 #include "PanelWindowFixture.h"
 
 #include "DesignRect.h"
+#include "DataRoot.h"
 #include "PanelIds.h"
+#include "ShowList.h"
 #include "controls/SkinButton.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QFile>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -201,6 +205,41 @@ TEST(PanelWindowTest, ChangedStateIsPaintedWithoutARepaintRequest)
     panel.controller->state().downloadState = 3;
     RunEventLoop(50);
     EXPECT_GE(counter.paints, 1);
+}
+
+// Item 0 of a library with an ad shows what the window's ad source gives, and follows it when
+// the ads change.
+TEST(PanelWindowTest, TheGridsAdTileComesFromTheAdSource)
+{
+    test::PanelWindow panel(QSize(1600, 1200));
+    const QString root = GetLibraryRoot();
+    QDir(root).removeRecursively();
+    QDir().mkpath(root + QStringLiteral("/Kitchen/Sinks"));
+    QFile(root + QStringLiteral("/Kitchen/Sinks/Sink.dwg")).open(QIODevice::WriteOnly);
+    WriteShowList(root, {{QStringLiteral("Kitchen"), {}}});
+    panel.ads.withAd << QStringLiteral("Kitchen");
+    QString caption = QStringLiteral("厨房特惠");
+    PanelState& state = panel.controller->state();
+    panel.window->setAdTileSource([&]() -> std::optional<CBlockdockDlg::AdTile> {
+        if (state.gridItems.empty() || !state.gridItems.front().adTile)
+            return std::nullopt;
+        QImage picture(40, 24, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        return CBlockdockDlg::AdTile{caption, picture};
+    });
+    panel.controller->initialise();
+    panel.timers.advance(2000);
+    state.pendingOpenPath = QStringLiteral("/Kitchen");
+    panel.controller->openPendingPath();
+    panel.timers.advance(2000);
+
+    const auto* grid = static_cast<const QAbstractItemView*>(panel.window->control(kThumbnailGrid));
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), caption);
+    EXPECT_EQ(grid->model()->index(1, 0).data().toString(), QStringLiteral("Sink"));
+    caption = QStringLiteral("厨房新品");
+    panel.window->refreshAdTile();
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), caption);
 }
 
 } // namespace
