@@ -60,7 +60,7 @@ sleep 1
 click $(( wx + $(px 60) )) $(( wy + $(px 76) + 2 * ($(px 28) + 1) + $(px 14) ))       # the first library's tab
 click $(( wx + $(px 387) )) $(( wy + $(px 282) ))                                    # 下载图库
 sleep 4
-click $(( wx + $(px 207) )) $(( wy + $(px 112) )) 2                                  # the first thumbnail
+click $(( wx + $(px 207) + $(px 148) )) $(( wy + $(px 112) )) 2                      # the first block, after the library's ad
 sleep 1
 import -window "$panel" "$build/demo-panel.png"
 echo "The host's insert request: $(grep '"event":"request"' "$log" | head -1)"
