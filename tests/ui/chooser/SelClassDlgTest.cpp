@@ -1,3 +1,4 @@
+#include "../TextRecorder.h"
 #include "../UiTestSupport.h"
 #include "../../support/TempDir.h"
 #include "CatalogueService.h"
@@ -16,6 +17,7 @@
 
 #include <QEnterEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -643,6 +645,31 @@ TEST_F(ChooserTest, ProgramChooserIsTrueOnlyForDone)
         });
         EXPECT_EQ(chooser.open(), c.result) << c.press;
         EXPECT_EQ(ShownNames(root), c.written ? std::vector<QString>{U("T1-1|dT1-1")} : std::vector<QString>{}) << c.press;
+    }
+}
+
+// The chooser's fixed texts, in both states, at scale 1, 1.28, 1.5 and 2: none is cut, and
+// none is smaller than 11 pixels.
+TEST_F(ChooserTest, FixedTextsFitAtEveryScale)
+{
+    for (const QSize& screen : {QSize(1600, 1200), QSize(1920, 1080), QSize(2250, 1200), QSize(3000, 1600)}) {
+        test::UseScreen(screen.width(), screen.height());
+        for (bool failed : {false, true}) {
+            catalogue = {};
+            if (!failed)
+                UseCatalogue({2});
+            auto dialog = Open();
+            ASSERT_EQ(dialog->failed(), failed);
+            test::TextRecordingDevice device(dialog->size());
+            device.render(*dialog);
+            EXPECT_GE(device.texts.size(), failed ? 2u : 6u);
+            for (const test::DrawnText& drawn : device.texts) {
+                EXPECT_FALSE(drawn.cut()) << "\"" << drawn.text.toStdString() << "\" reaches " << drawn.extent.left() << " to "
+                                          << drawn.extent.right() << " in a box of " << drawn.clip.left() << " to "
+                                          << drawn.clip.right() << " at scale " << CurrentDisplayScale().scaleFactor;
+                EXPECT_GE(QFontInfo(drawn.font).pixelSize(), 11) << drawn.text.toStdString();
+            }
+        }
     }
 }
 
