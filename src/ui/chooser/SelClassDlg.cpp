@@ -268,8 +268,20 @@ void CSelClassDlg::showEvent(QShowEvent* event)
 void CSelClassDlg::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton)
+        drag_.start(event->globalPosition().toPoint());
+}
+
+void CSelClassDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    drag_.follow(*event);
+}
+
+void CSelClassDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    drag_.finish();
 }
 
 void CSelClassDlg::wheelEvent(QWheelEvent* event)

@@ -648,6 +648,29 @@ TEST_F(ChooserTest, ProgramChooserIsTrueOnlyForDone)
     }
 }
 
+// Without a window manager to move it, the chooser follows the pointer itself while the left
+// button is held on its surface, as the panel does.
+TEST_F(ChooserTest, DragsWithoutAWindowManager)
+{
+    UseCatalogue({2});
+    auto dialog = Open();
+    const QPoint start = dialog->pos();
+    const QPoint grip(Scaled(500), Scaled(15));
+    auto send = [&](QEvent::Type type, const QPoint& local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, dialog->mapToGlobal(local), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(dialog.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    ASSERT_EQ(QWidget::mouseGrabber(), dialog.get());
+    send(QEvent::MouseMove, grip + QPoint(40, 30), Qt::LeftButton);
+    EXPECT_EQ(dialog->pos(), start + QPoint(40, 30));
+    send(QEvent::MouseButtonRelease, grip, Qt::NoButton);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    const QPoint dropped = dialog->pos();
+    send(QEvent::MouseMove, grip + QPoint(10, 10), Qt::NoButton);
+    EXPECT_EQ(dialog->pos(), dropped) << "released: the pointer no longer moves it";
+}
+
 // The chooser's fixed texts, in both states, at scale 1, 1.28, 1.5 and 2: none is cut, and
 // none is smaller than 11 pixels.
 TEST_F(ChooserTest, FixedTextsFitAtEveryScale)
