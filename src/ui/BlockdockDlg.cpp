@@ -342,6 +342,9 @@ void CBlockdockDlg::setProgress(int value)
 bool CBlockdockDlg::handleKey(const QKeyEvent& key)
 {
     const std::optional<PanelKey> panelKey = PanelKeyOf(key.key());
+    // Enter on the grid inserts its selected block, as a double-click on the picture does.
+    if (panelKey == PanelKey::Enter && grid_->isVisible() && grid_->hasFocus() && grid_->insertSelected())
+        return true;
     return panelKey && controller_ && controller_->handleKey(*panelKey, key.modifiers().testFlag(Qt::ControlModifier));
 }
 
