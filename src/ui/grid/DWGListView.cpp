@@ -372,8 +372,10 @@ void CDWGListView::keyPressEvent(QKeyEvent* event)
     event->accept();
     if (n == 0)
         return;
-    // Without a selection any move starts at the first item; moves stop at either end.
-    target = current < 0 ? 0 : std::clamp(target, 0, n - 1);
+    // Without a selection a move starts at the first item, Home and End go where they always
+    // go; moves stop at either end.
+    const bool absolute = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    target = current < 0 && !absolute ? 0 : std::clamp(target, 0, n - 1);
     if (target == current)
         return;
     selectItem(target);
