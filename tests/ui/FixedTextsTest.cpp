@@ -14,7 +14,6 @@
 #include "tabs/ClassListCtrl.h"
 
 #include <QEnterEvent>
-#include <QFontInfo>
 
 #include <gtest/gtest.h>
 
@@ -34,13 +33,7 @@ QString U(const char* utf8)
 
 void ExpectUncut(const std::vector<test::DrawnText>& texts, const QString& where)
 {
-    for (const test::DrawnText& drawn : texts) {
-        EXPECT_FALSE(drawn.cut()) << where.toStdString() << ": \"" << drawn.text.toStdString() << "\" reaches "
-                                  << drawn.extent.left() << " to " << drawn.extent.right() << " in a box of "
-                                  << drawn.clip.left() << " to " << drawn.clip.right() << " at scale "
-                                  << CurrentDisplayScale().scaleFactor;
-        EXPECT_GE(QFontInfo(drawn.font).pixelSize(), 11) << where.toStdString() << ": \"" << drawn.text.toStdString() << "\"";
-    }
+    test::ExpectUncut(texts, where, CurrentDisplayScale().scaleFactor);
 }
 
 // Every state of the panel's own surface that shows a fixed text.

@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <QFontInfo>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -100,5 +103,16 @@ private:
     QSize size_;
     std::unique_ptr<Engine> engine_;
 };
+
+// Every recorded text fits its box, in a font of at least 11 pixels.
+inline void ExpectUncut(const std::vector<DrawnText>& texts, const QString& where, float scale)
+{
+    for (const DrawnText& drawn : texts) {
+        EXPECT_FALSE(drawn.cut()) << where.toStdString() << ": \"" << drawn.text.toStdString() << "\" reaches "
+                                  << drawn.extent.left() << " to " << drawn.extent.right() << " in a box of "
+                                  << drawn.clip.left() << " to " << drawn.clip.right() << " at scale " << scale;
+        EXPECT_GE(QFontInfo(drawn.font).pixelSize(), 11) << where.toStdString() << ": \"" << drawn.text.toStdString() << "\"";
+    }
+}
 
 } // namespace blockdock::test

@@ -17,7 +17,6 @@
 
 #include <QEnterEvent>
 #include <QFile>
-#include <QFontInfo>
 #include <QPainter>
 #include <QTest>
 #include <QTimer>
@@ -686,12 +685,8 @@ TEST_F(ChooserTest, FixedTextsFitAtEveryScale)
             test::TextRecordingDevice device(dialog->size());
             device.render(*dialog);
             EXPECT_GE(device.texts.size(), failed ? 2u : 6u);
-            for (const test::DrawnText& drawn : device.texts) {
-                EXPECT_FALSE(drawn.cut()) << "\"" << drawn.text.toStdString() << "\" reaches " << drawn.extent.left() << " to "
-                                          << drawn.extent.right() << " in a box of " << drawn.clip.left() << " to "
-                                          << drawn.clip.right() << " at scale " << CurrentDisplayScale().scaleFactor;
-                EXPECT_GE(QFontInfo(drawn.font).pixelSize(), 11) << drawn.text.toStdString();
-            }
+            test::ExpectUncut(device.texts, failed ? QStringLiteral("failed chooser") : QStringLiteral("chooser"),
+                CurrentDisplayScale().scaleFactor);
         }
     }
 }
