@@ -1,5 +1,5 @@
-// Every fixed text of the panel and its prompts, at every display scale the panel offers up to
-// 2: none is cut, and none is smaller than 11 pixels. The texts are recorded as the real code
+// Every fixed text of the panel, its controls and its prompts, at scale 1, 1.28, 1.5 and 2: none
+// is cut, and none is smaller than 11 pixels. The texts are recorded as the real code
 // paints them, so a box measured for a narrower face than the one installed shows up here.
 
 #include "BlockdockDlg.h"
