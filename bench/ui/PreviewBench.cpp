@@ -1,10 +1,11 @@
 // One grid cell made from a real drawing at scale 1: ReadDwgPreview from a warm file, then
-// FitThumbnail. One benchmark per drawing that carries a preview.
+// FitThumbnail; and FitThumbnail alone on the decoded preview. One pair of benchmarks per drawing
+// that carries a preview, named by the kind of its preview (bmp or png) as the manifest gives it.
 
 #include "thumbnails/DwgPreview.h"
 #include "thumbnails/FitThumbnail.h"
 
-#include <QDir>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-const QString kDrawings = QStringLiteral(BLOCKDOCK_TESTDATA_DIR "/files");
+const QString kTestData = QStringLiteral(BLOCKDOCK_TESTDATA_DIR);
 
 void BM_PreviewCell(benchmark::State& state, const QString& path)
 {
@@ -22,22 +23,40 @@ void BM_PreviewCell(benchmark::State& state, const QString& path)
     }
 }
 
+void BM_FitCell(benchmark::State& state, const QImage& preview)
+{
+    for (auto _ : state) {
+        const QImage cell = blockdock::FitThumbnail(preview, 0, 0);
+        benchmark::DoNotOptimize(cell.constBits());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const QStringList files = QDir(kDrawings).entryList({QStringLiteral("*.dwg")}, QDir::Files, QDir::Name);
+    QFile manifest(kTestData + QStringLiteral("/manifest.tsv"));
+    if (!manifest.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "no manifest of real drawings in %s\n", qPrintable(kTestData));
+        return 1;
+    }
     int registered = 0;
-    for (const QString& name : files) {
-        const QString path = kDrawings + u'/' + name;
-        if (blockdock::ReadDwgPreview(path).isNull())
+    for (const QByteArray& line : manifest.readAll().split('\n')) {
+        const QList<QByteArray> columns = line.split('\t');
+        if (columns.size() < 3 || columns[2] == "none" || columns[2] == "preview")
             continue;
-        benchmark::RegisterBenchmark(("BM_PreviewCell/" + name).toStdString().c_str(), BM_PreviewCell, path)
-            ->Unit(benchmark::kMicrosecond);
+        const QString name = QString::fromUtf8(columns[0]);
+        const QString path = kTestData + QStringLiteral("/files/") + name;
+        const QImage preview = blockdock::ReadDwgPreview(path);
+        if (preview.isNull())
+            continue;
+        const std::string suffix = "/" + columns[2].toStdString() + "/" + name.toStdString();
+        benchmark::RegisterBenchmark(("BM_PreviewCell" + suffix).c_str(), BM_PreviewCell, path)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_FitCell" + suffix).c_str(), BM_FitCell, preview)->Unit(benchmark::kMicrosecond);
         ++registered;
     }
     if (registered == 0) {
-        std::fprintf(stderr, "no drawings with previews in %s\n", qPrintable(kDrawings));
+        std::fprintf(stderr, "no drawings with previews in %s\n", qPrintable(kTestData));
         return 1;
     }
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# ReadDwgPreview + FitThumbnail per grid item at scale 1 (goal: at most 0.3 ms), over every real
-# drawing in ../shared/testdata/dwg that carries a preview, files in the page cache.
+# ReadDwgPreview + FitThumbnail per grid item at scale 1 (goal: at most 0.25 ms), and
+# FitThumbnail alone per cell (goal: at most 0.05 ms), over every real drawing in
+# ../shared/testdata/dwg that carries a preview, files in the page cache; BMP and PNG previews
+# apart, since decoding a PNG costs more than the rest.
 # Then opening a category of 1,000 such drawings in a grid of the panel's size: SetPaths to the
 # first painted grid (goal at scale 1: at most 50 ms), and the bytes the pictures hold after it.
 # ./bench/ui/run.sh [build-dir]
@@ -18,14 +20,23 @@ trap 'rm -f "$json" "$grid_json"' EXIT
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
 python3 - "$json" <<'PY'
 import json, sys
-runs = {b["run_name"].split("/", 1)[1]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("aggregate_name") == "median"}
-mean = sum(runs.values()) / len(runs)
-worst = max(runs, key=runs.get)
-print(f"medians of 5 runs, {len(runs)} drawings with previews, scale 1, warm cache")
-for name, us in sorted(runs.items()):
-    print(f"  {name:32s} {us / 1000:6.3f} ms")
-print(f"ReadDwgPreview + FitThumbnail per item: mean {mean / 1000:.3f} ms, worst {runs[worst] / 1000:.3f} ms ({worst}) (goal <= 0.3)")
+runs = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        kind, preview, name = b["run_name"].split("/", 2)
+        runs.setdefault(kind, {})[(preview, name)] = b["real_time"] / 1000
+cells, fits = runs["BM_PreviewCell"], runs["BM_FitCell"]
+print(f"medians of 5 runs, {len(cells)} drawings with previews, scale 1, warm cache (ms)")
+print(f"  {'drawing':32s} {'preview':7s} {'read + fit':>10s} {'fit':>7s}")
+for key in sorted(cells):
+    print(f"  {key[1]:32s} {key[0]:7s} {cells[key]:10.3f} {fits[key]:7.3f}")
+def line(label, values, goal):
+    worst = max(values, key=values.get)
+    print(f"{label}: mean {sum(values.values()) / len(values):.3f} ms, worst {values[worst]:.3f} ms ({worst[1]}){goal}")
+line("ReadDwgPreview + FitThumbnail per item, all", cells, " (goal <= 0.25)")
+for preview in sorted({key[0] for key in cells}):
+    line(f"ReadDwgPreview + FitThumbnail per item, {preview}", {k: v for k, v in cells.items() if k[0] == preview}, "")
+line("FitThumbnail per cell", fits, " (goal <= 0.05)")
 PY
 "$grid_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$grid_json" --benchmark_out_format=json >/dev/null 2>&1

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed drawings of ui_dwg_preview_fuzz into corpus/: one per kind of preview entry
-(8, 4 and 32-bit bitmaps, a PNG), a header-only section, two bitmaps, and a file before R13.
+(8, 4, 16, 24 and 32-bit bitmaps, with colour tables, bit fields or
+top-down rows, a PNG), a header-only section, two bitmaps, and a file before R13.
 ./make-corpus.py"""
 import os
 import struct
@@ -24,11 +25,23 @@ def drawing(entries, version=b"AC1015"):
     return bytes(head) + section + table + b"".join(data for _, data in entries)
 
 
-def bitmap(width, height, bits, colours, table):
+def bitmap(width, height, bits, colours, table, compression=0, header_size=40):
+    """A negative height stores the rows top-down; table holds any masks, then the colours."""
     stride = (width * bits + 31) // 32 * 4
-    rows = bytes((x * 37 + y) & 0xFF for y in range(height) for x in range(stride))
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(rows), 0, 0, colours, 0)
-    return header + table + rows
+    rows = bytes((x * 37 + y) & 0xFF for y in range(abs(height)) for x in range(stride))
+    header = struct.pack("<IiiHHIIiiII", header_size, width, height, 1, bits, compression, len(rows), 0, 0, colours, 0)
+    return header.ljust(header_size, b"\0") + table + rows
+
+
+def masks(red, green, blue):
+    return struct.pack("<III", red, green, blue)
+
+
+def long_header_bitmap(width, height, mask_bytes):
+    """A 108-byte header that holds its own masks."""
+    data = bytearray(bitmap(width, height, 32, 0, b"", 3, 108))
+    data[40:52] = mask_bytes
+    return bytes(data)
 
 
 def png(width, height):
@@ -49,6 +62,12 @@ SEEDS = {
     "png.dwg": drawing([HEADER, (6, png(4, 3))], b"AC1032"),
     "header-only.dwg": drawing([HEADER], b"AC1018"),
     "before-r13.dwg": drawing([(2, bitmap(2, 2, 8, 0, PALETTE))], b"AC1009"),
+    "bmp24-table.dwg": drawing([HEADER, (2, bitmap(3, 2, 24, 4, PALETTE[:16]))]),
+    "bmp32-table.dwg": drawing([HEADER, (2, bitmap(3, 2, 32, 4, PALETTE[:16]))], b"AC1024"),
+    "bmp32-bitfields.dwg": drawing([HEADER, (2, bitmap(4, 2, 32, 0, masks(0xFF, 0xFF00, 0xFF0000), 3))], b"AC1027"),
+    "bmp32-v4-bitfields.dwg": drawing([HEADER, (2, long_header_bitmap(3, -2, masks(0xFF00, 0xFF0000, 0xFF000000)))]),
+    "bmp16-565.dwg": drawing([HEADER, (2, bitmap(3, 2, 16, 0, masks(0xF800, 0x07E0, 0x001F), 3))]),
+    "bmp8-top-down.dwg": drawing([HEADER, (2, bitmap(5, -3, 8, 0, PALETTE))], b"AC1032"),
 }
 
 if __name__ == "__main__":

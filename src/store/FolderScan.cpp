@@ -32,8 +32,11 @@ bool EndsWithDwg(const char* name, size_t length)
     return tail[0] == '.' && (tail[1] | 0x20) == 'd' && (tail[2] | 0x20) == 'w' && (tail[3] | 0x20) == 'g';
 }
 
-// Entries of the folder open as dirFd, without "." and "..". visit(name, isFolder) returns false
-// to stop. The entry's type is taken from the listing where the file system gives it.
+// What an entry is, links followed. Pipes, sockets and devices are neither folders nor files.
+enum class EntryKind { Folder, File, Special };
+
+// Entries of the folder open as dirFd, without "." and "..". visit(name, kind) returns false to
+// stop. The entry's type is taken from the listing where the file system gives it.
 template<typename Visit>
 void ForEachEntry(DIR* dir, Visit visit)
 {
@@ -41,12 +44,17 @@ void ForEachEntry(DIR* dir, Visit visit)
     while (const dirent* entry = ::readdir(dir)) {
         if (IsDotOrDotDot(entry->d_name))
             continue;
-        bool isFolder = entry->d_type == DT_DIR;
+        EntryKind kind = entry->d_type == DT_DIR ? EntryKind::Folder
+                       : entry->d_type == DT_REG ? EntryKind::File
+                                                 : EntryKind::Special;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
             struct stat info {};
-            isFolder = ::fstatat(dirFd, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+            const bool known = ::fstatat(dirFd, entry->d_name, &info, 0) == 0;
+            kind = known && S_ISDIR(info.st_mode) ? EntryKind::Folder
+                 : known && S_ISREG(info.st_mode) ? EntryKind::File
+                                                  : EntryKind::Special;
         }
-        if (!visit(entry->d_name, isFolder))
+        if (!visit(entry->d_name, kind))
             return;
     }
 }
@@ -59,8 +67,8 @@ bool HasFilesBelow(int dirFd)
         return false;
     }
     bool found = false;
-    ForEachEntry(dir, [&](const char* name, bool isFolder) {
-        if (!isFolder)
+    ForEachEntry(dir, [&](const char* name, EntryKind kind) {
+        if (kind != EntryKind::Folder)
             found = true;
         else if (const int sub = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_CLOEXEC); sub >= 0)
             found = HasFilesBelow(sub);
@@ -108,9 +116,10 @@ QStringList ListFolder(const QString& folder, bool wantFolders)
     if (!dir)
         return paths;
     QStringDecoder fromUtf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    ForEachEntry(dir, [&](const char* name, bool isFolder) {
+    ForEachEntry(dir, [&](const char* name, EntryKind kind) {
         const auto length = static_cast<qsizetype>(std::strlen(name));
-        if (isFolder == wantFolders && (wantFolders || EndsWithDwg(name, static_cast<size_t>(length)))) {
+        // Only regular files are blocks: opening a pipe named x.dwg would wait for a writer.
+        if (wantFolders ? kind == EntryKind::Folder : kind == EntryKind::File && EndsWithDwg(name, static_cast<size_t>(length))) {
             // One allocation per path: the name is decoded straight behind the folder.
             QString path(folder.size() + 1 + length, Qt::Uninitialized);
             QChar* out = std::copy(folder.cbegin(), folder.cend(), path.data());

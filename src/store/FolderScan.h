@@ -7,8 +7,9 @@
 
 namespace blockdock {
 
-// Full paths (folder + "/" + name) of the sub-folders, or of the files whose name ends in ".dwg"
-// in any case, in the file system's order. An unreadable folder gives an empty list.
+// Full paths (folder + "/" + name) of the sub-folders, or of the regular files whose name ends in
+// ".dwg" in any case, in the file system's order; links are followed. An unreadable folder gives
+// an empty list.
 QStringList ListFolder(const QString& folder, bool wantFolders);
 
 // Ascending in Chinese pinyin collation. Sort keys are made once per entry; entries that collate

@@ -16,11 +16,11 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
-#include <QWindow>
 
 namespace blockdock {
 namespace {
@@ -186,12 +186,7 @@ void CBlockdockDlg::enablePanel(bool enable)
 
 void CBlockdockDlg::dragWindow()
 {
-    QWindow* window = windowHandle();
-    if (window && window->startSystemMove())
-        return;
-    dragging_ = true;
-    dragOffset_ = QCursor::pos() - pos();
-    grabMouse();
+    drag_.start(QCursor::pos());
 }
 
 void CBlockdockDlg::quit(int exitCode)
@@ -362,6 +357,9 @@ void CBlockdockDlg::setProgress(int value)
 bool CBlockdockDlg::handleKey(const QKeyEvent& key)
 {
     const std::optional<PanelKey> panelKey = PanelKeyOf(key.key());
+    // Enter on the grid inserts its selected block, as a double-click on the picture does.
+    if (panelKey == PanelKey::Enter && grid_->isVisible() && grid_->hasFocus() && grid_->insertSelected())
+        return true;
     return panelKey && controller_ && controller_->handleKey(*panelKey, key.modifiers().testFlag(Qt::ControlModifier));
 }
 
@@ -425,16 +423,12 @@ void CBlockdockDlg::mousePressEvent(QMouseEvent* event)
 
 void CBlockdockDlg::mouseMoveEvent(QMouseEvent* event)
 {
-    if (dragging_)
-        move(event->globalPosition().toPoint() - dragOffset_);
+    drag_.follow(*event);
 }
 
 void CBlockdockDlg::mouseReleaseEvent(QMouseEvent*)
 {
-    if (!dragging_)
-        return;
-    dragging_ = false;
-    releaseMouse();
+    drag_.finish();
 }
 
 void CBlockdockDlg::closeEvent(QCloseEvent* event)

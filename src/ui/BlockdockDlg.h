@@ -5,6 +5,7 @@
 
 #include "PanelPainter.h"
 #include "PanelView.h"
+#include "WindowDrag.h"
 
 #include <QImage>
 #include <QPoint>
@@ -124,8 +125,7 @@ private:
     std::array<CSubclassButton*, 18> categoryButtons_{};
     // A move by the pointer where the window system offers none (no window manager).
     bool quitRequested_ = false;
-    bool dragging_ = false;
-    QPoint dragOffset_;
+    WindowDrag drag_{*this};
     std::optional<PaintedValues> painted_;
 
 };

@@ -1,5 +1,6 @@
 #include "Fonts.h"
 
+#include <QFontMetrics>
 #include <QStringList>
 
 #include <array>
@@ -39,6 +40,14 @@ QFont UiFont(FontRole role)
         madeFor = scale.scaleFactor;
     }
     return fonts[static_cast<size_t>(role)];
+}
+
+QFont FittingFont(QFont font, const QString& text, int width)
+{
+    constexpr int kSmallest = 11;
+    while (font.pixelSize() > kSmallest && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
 }
 
 } // namespace blockdock

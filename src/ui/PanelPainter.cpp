@@ -20,11 +20,12 @@ using namespace skin;
 constexpr int kPlaceholderSize = 70;
 constexpr int kMarkSize = 14;
 
-// flags: alignment and text flags of QPainter::drawText.
+// flags: alignment and text flags of QPainter::drawText. A text kept in its box is drawn in a
+// smaller font where the face is too wide for the box.
 void DrawText(QPainter& p, const QRect& box, const QString& text, FontRole font, const QColor& colour,
     int flags = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    p.setFont(UiFont(font));
+    p.setFont((flags & Qt::TextDontClip) ? UiFont(font) : FittingFont(UiFont(font), text, box.width()));
     p.setPen(colour);
     p.drawText(box, flags | Qt::TextSingleLine, text);
 }
@@ -33,7 +34,7 @@ void DrawElidedText(QPainter& p, const QRect& box, const QString& text, FontRole
 {
     p.setFont(UiFont(font));
     p.setPen(colour);
-    DrawElidedLine(p, box, text);
+    DrawFittedLine(p, box, text);
 }
 
 // A box with a 2-pixel accent blue frame inside its edges.
@@ -138,9 +139,10 @@ void PaintStatusLine(QPainter& p, const PanelPaintInput& input)
     const bool validTab = state.currentTab >= 0 && state.currentTab < state.tabs.size();
     if (state.updateAvailable && !Searching(state) && validTab) {
         const QString text = QStringLiteral("%1有新内容，").arg(state.tabs[state.currentTab]);
-        DrawText(p, DesignRect(520, 428, 695, 448), text, FontNormal, kTextDark, Qt::AlignRight | Qt::AlignVCenter);
+        const QRect box = DesignRect(520, 428, 695, 448);
+        DrawText(p, box, text, FontNormal, kTextDark, Qt::AlignRight | Qt::AlignVCenter);
         const double s = CurrentDisplayScale().scaleFactor;
-        const int textWidth = QFontMetrics(UiFont(FontNormal)).horizontalAdvance(text);
+        const int textWidth = QFontMetrics(FittingFont(UiFont(FontNormal), text, box.width())).horizontalAdvance(text);
         const QRect mark(static_cast<int>(695 * s - textWidth - 20 * s), Scaled(430), Scaled(16), Scaled(16));
         DrawSkin(p, mark, SpriteRect(224, 88, 16));
     }

@@ -55,12 +55,14 @@ void CPopTipDlg::paintEvent(QPaintEvent*)
     PaintDialogFrame(p, rect());
     p.setFont(UiFont(FontNormal));
     p.setPen(kTextDark);
-    DrawElidedLine(p, DesignRect(8, 6, 104, 26), caption_, Qt::AlignLeft | Qt::AlignVCenter);
+    DrawFittedLine(p, DesignRect(8, 6, 104, 26), caption_, Qt::AlignLeft | Qt::AlignVCenter);
+    p.setFont(UiFont(FontNormal));
     if (line2_.isEmpty()) {
-        DrawElidedLine(p, DesignRect(0, 76, 347, 96), line1_, Qt::AlignCenter);
+        DrawFittedLine(p, DesignRect(0, 76, 347, 96), line1_, Qt::AlignCenter);
     } else {
-        DrawElidedLine(p, DesignRect(0, 64, 347, 84), line1_, Qt::AlignCenter);
-        DrawElidedLine(p, DesignRect(0, 88, 347, 108), line2_, Qt::AlignCenter);
+        DrawFittedLine(p, DesignRect(0, 64, 347, 84), line1_, Qt::AlignCenter);
+        p.setFont(UiFont(FontNormal));
+        DrawFittedLine(p, DesignRect(0, 88, 347, 108), line2_, Qt::AlignCenter);
     }
 }
 

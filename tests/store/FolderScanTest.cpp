@@ -51,9 +51,14 @@ TEST_F(FolderScanTest, ListFolderSplitsFoldersAndDwgFiles)
     Make("dwg");
     Make("x.dwgx");
     ASSERT_EQ(::symlink(QFile::encodeName(dir + U("/厨房")).constData(), QFile::encodeName(dir + U("/link")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(blocks[0]).constData(), QFile::encodeName(dir + U("/linked.dwg")).constData()), 0);
+    // Special files are no blocks, whatever their name: reading a pipe would wait for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + U("/pipe.dwg")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(dir + U("/pipe.dwg")).constData(), QFile::encodeName(dir + U("/to-pipe.dwg")).constData()), 0);
+    ASSERT_EQ(::symlink("missing.dwg", QFile::encodeName(dir + U("/dangling.dwg")).constData()), 0);
 
     EXPECT_EQ(Sorted(ListFolder(dir, true)), Sorted(QStringList(std::begin(folders), std::end(folders)) << dir + U("/link")));
-    EXPECT_EQ(Sorted(ListFolder(dir, false)), Sorted(QStringList(std::begin(blocks), std::end(blocks))));
+    EXPECT_EQ(Sorted(ListFolder(dir, false)), Sorted(QStringList(std::begin(blocks), std::end(blocks)) << dir + U("/linked.dwg")));
 }
 
 TEST_F(FolderScanTest, NameThatIsNotUtf8SpoilsNoOtherName)

@@ -2,11 +2,15 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace blockdock {
@@ -88,17 +92,38 @@ public:
     }
 };
 
-// A bitmap entry: 40-byte header, colours colour-table entries, rows of the given bytes.
-QByteArray Bitmap(int width, int height, int bits, int colours, const QByteArray& table, const QByteArray& rows)
+// A bitmap entry: a header of headerSize bytes, then table (any masks, then colours colour-table
+// entries), then rows of the given bytes.
+QByteArray Bitmap(int width, int height, int bits, int colours, const QByteArray& table, const QByteArray& rows,
+    quint32 compression = 0, int headerSize = 40)
 {
-    QByteArray dib(40, '\0');
-    SyntheticDwg::Put(dib, 0, 40);
+    QByteArray dib(headerSize, '\0');
+    SyntheticDwg::Put(dib, 0, quint32(headerSize));
+    SyntheticDwg::Put(dib, 16, compression);
     SyntheticDwg::Put(dib, 4, quint32(width));
     SyntheticDwg::Put(dib, 8, quint32(height));
     dib[12] = 1;
     dib[14] = char(bits);
     SyntheticDwg::Put(dib, 32, quint32(colours));
     return dib + table + rows;
+}
+
+// Three colour masks, red, green and blue, as bit fields store them.
+QByteArray Masks(quint32 red, quint32 green, quint32 blue)
+{
+    QByteArray masks;
+    for (quint32 mask : {red, green, blue})
+        SyntheticDwg::Append(masks, mask);
+    return masks;
+}
+constexpr quint32 kBitFields = 3;
+
+// A bitmap with a longer header (108 bytes) whose masks sit in the header itself.
+QByteArray LongHeaderBitmap(int width, int height, const QByteArray& masks, const QByteArray& rows)
+{
+    QByteArray dib = Bitmap(width, height, 32, 0, {}, rows, kBitFields, 108);
+    dib.replace(40, 12, masks);
+    return dib;
 }
 
 QImage Read(const QByteArray& file)
@@ -150,6 +175,32 @@ TEST(DwgPreview, DecodesEveryBitmapDepthByItsHeader)
         {"24 bits", Bitmap(2, 1, 24, 0, {}, QByteArray("\x00\xFF\x00\xFF\xFF\xFF\0\0", 8)), Expected(2, {kGreen, kWhite})},
         {"32 bits, the fourth byte is padding", Bitmap(2, 1, 32, 0, {}, QByteArray("\x00\x00\xFF\x00\xFF\x00\x00\x80", 8)),
          Expected(2, {kRed, kBlue})},
+        {"32 bits, three rows bottom-up", Bitmap(1, 3, 32, 0, {}, QByteArray("\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00\x00", 12)),
+         Expected(1, {kBlue, kGreen, kRed})},
+        {"32 bits, top-down", Bitmap(1, -2, 32, 0, {}, QByteArray("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8)),
+         Expected(1, {kRed, kBlue})},
+        // Deeper pixels may carry a table of colours to favour: skipped, never drawn.
+        {"24 bits with a colour table", Bitmap(2, 1, 24, 2, kTwoColours, QByteArray("\x00\xFF\x00\xFF\xFF\xFF\0\0", 8)),
+         Expected(2, {kGreen, kWhite})},
+        {"32 bits with a colour table", Bitmap(2, 1, 32, 2, kTwoColours, QByteArray("\x00\x00\xFF\x00\xFF\x00\x00\x80", 8)),
+         Expected(2, {kRed, kBlue})},
+        // A negative height stores the rows top-down.
+        {"8 bits, top-down", Bitmap(1, -2, 8, 2, kTwoColours, QByteArray("\x01\0\0\0\x00\0\0\0", 8)),
+         Expected(1, {kRed, kBlue})},
+        {"24 bits, top-down", Bitmap(1, -2, 24, 0, {}, QByteArray("\x00\xFF\x00\0\xFF\xFF\xFF\0", 8)),
+         Expected(1, {kGreen, kWhite})},
+        {"16 bits, 5-5-5", Bitmap(3, 1, 16, 0, {}, QByteArray("\x00\x7C\xE0\x03\x1F\x00\0\0", 8)),
+         Expected(3, {kRed, kGreen, kBlue})},
+        {"16 bits, 5-6-5 bit fields", Bitmap(2, 1, 16, 0, Masks(0xF800, 0x07E0, 0x001F), QByteArray("\xE0\x07\x10\x84", 4), kBitFields),
+         Expected(2, {kGreen, qRgb(132, 130, 132)})},
+        {"32 bits, bit fields of the usual order", Bitmap(1, 1, 32, 0, Masks(0xFF0000, 0xFF00, 0xFF), QByteArray("\x00\x00\xFF\x00", 4), kBitFields),
+         Expected(1, {kRed})},
+        {"32 bits, bit fields red first", Bitmap(2, 1, 32, 0, Masks(0xFF, 0xFF00, 0xFF0000), QByteArray("\xFF\x00\x00\xFF\x00\x00\x80\xFF", 8), kBitFields),
+         Expected(2, {kRed, qRgb(0, 0, 128)})},
+        {"32 bits, bit fields and a colour table", Bitmap(1, 1, 32, 2, Masks(0xFF0000, 0xFF00, 0xFF) + kTwoColours, QByteArray("\xFF\x00\x00\x00", 4), kBitFields),
+         Expected(1, {kBlue})},
+        {"32 bits, bit fields in a longer header", LongHeaderBitmap(1, -2, Masks(0xFF00, 0xFF0000, 0xFF000000), QByteArray("\x00\xFF\x00\x00\x00\x00\x00\xFF", 8)),
+         Expected(1, {kRed, kBlue})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +305,13 @@ TEST(DwgPreview, HostileFilesGiveNoPicture)
         {"8 bits, 257 colours", withBitmap(Bitmap(1, 1, 8, 257, QByteArray(257 * 4, '\0'), row))},
         {"1 bit, 3 colours", withBitmap(Bitmap(1, 1, 1, 3, QByteArray(12, '\0'), row))},
         {"8 bits, 2^30 colours", withBitmap(Bitmap(1, 1, 8, 1 << 30, kTwoColours, row))},
+        {"24 bits, 2^30 colours", withBitmap(Bitmap(1, 1, 24, 1 << 30, kTwoColours, row))},
+        {"height -2049", patched(good, dib + 8, quint32(-2049))},
+        {"24 bits with bit fields", withBitmap(Bitmap(1, 1, 24, 0, Masks(0xFF0000, 0xFF00, 0xFF), row, kBitFields))},
+        {"8 bits with bit fields", withBitmap(Bitmap(1, 1, 8, 2, Masks(0xFF0000, 0xFF00, 0xFF) + kTwoColours, row, kBitFields))},
+        {"a mask with a gap", withBitmap(Bitmap(1, 1, 32, 0, Masks(0xFF00FF, 0xFF00, 0), row, kBitFields))},
+        {"masks past the entry", withBitmap(Bitmap(1, 1, 32, 0, Masks(0xFF0000, 0xFF00, 0xFF).left(8), {}, kBitFields))},
+        {"header of 44 bytes with bit fields", withBitmap(Bitmap(1, 1, 32, 0, Masks(0xFF0000, 0xFF00, 0xFF), row, kBitFields, 44))},
         {"undecodable PNG", badPng.bytes()},
         {"PNG of 5000 pixels across", [&] {
              SyntheticDwg dwg;
@@ -264,11 +322,82 @@ TEST(DwgPreview, HostileFilesGiveNoPicture)
     for (const Case& c : cases)
         EXPECT_TRUE(Read(c.file).isNull()) << c.name;
 
-    for (int bits : {0, 2, 16, 64})
+    for (int bits : {0, 2, 64})
         EXPECT_TRUE(Read(withBitmap(Bitmap(1, 1, bits, 0, QByteArray(64, '\0'), QByteArray(64, '\0')))).isNull()) << bits << " bits";
 
     for (qsizetype size = 0; size < good.size(); ++size)
         EXPECT_TRUE(Read(good.left(size)).isNull()) << "cut to " << size << " bytes";
+}
+
+// A device of a given size that holds the given bytes at its start and zeros after them, and
+// counts the bytes read from it.
+class SparseDevice final : public QIODevice {
+public:
+    SparseDevice(QByteArray start, qint64 size) : start_(std::move(start)), size_(size) { open(ReadOnly | Unbuffered); }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return size_; }
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = std::min(maxSize, size_ - pos());
+        for (qint64 i = 0; i < n; ++i)
+            data[i] = pos() + i < start_.size() ? start_[pos() + i] : '\0';
+        bytesRead += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray start_;
+    qint64 size_;
+};
+
+// An entry that claims 60 MB costs only what its header accounts for, whether the header is
+// refused or makes a small picture.
+TEST(DwgPreview, HugeEntryIsJudgedByItsHeader)
+{
+    constexpr qint64 kClaimed = 60 * 1024 * 1024;
+    const QByteArray red = Bitmap(1, 1, 24, 0, {}, QByteArray("\x00\x00\xFF\x00", 4));
+    struct Case {
+        const char* name;
+        QByteArray dib;
+        bool decodes;
+    } cases[] = {
+        {"a 1 x 1 picture", red, true},
+        {"width 0", Bitmap(0, 1, 24, 0, {}, {}), false},
+        {"width 3000", Bitmap(3000, 1, 24, 0, {}, {}), false},
+        {"PNG of 5000 pixels across", Png(kRed, 5000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticDwg dwg;
+        dwg.items = {{c.name[0] == 'P' ? 6 : 2, c.dib}};
+        QByteArray file = dwg.bytes();
+        SyntheticDwg::Put(file, 32 + 21 + 5, quint32(kClaimed));
+        SparseDevice device(file, file.size() + kClaimed);
+        const QImage image = ReadDwgPreview(device);
+        EXPECT_EQ(!image.isNull(), c.decodes);
+        if (c.decodes) {
+            EXPECT_EQ(image.pixel(0, 0), kRed);
+        }
+        EXPECT_LT(device.bytesRead, 4096);
+    }
+}
+
+// Reading a preview never waits: a pipe (or any file that is not a regular file) named like a
+// drawing gives no picture at once, with or without a writer.
+TEST(DwgPreview, SpecialFilesGiveNoPictureWithoutWaiting)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("x.dwg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_TRUE(ReadDwgPreview(pipe).isNull());
+    EXPECT_TRUE(ReadDwgPreview(dir.path()).isNull());
+    EXPECT_TRUE(ReadDwgPreview(QStringLiteral("/dev/zero")).isNull());
 }
 
 // The section may sit anywhere, even as the last bytes of the file, after the picture data.

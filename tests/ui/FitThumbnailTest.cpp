@@ -1,8 +1,12 @@
 #include "thumbnails/FitThumbnail.h"
 
 #include <QRect>
+#include <QString>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace blockdock {
 namespace {
@@ -11,6 +15,7 @@ const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kBlue = qRgb(41, 117, 230);
 const QRgb kGrey = qRgb(212, 211, 211);
+const QRgb kDarkGrey = qRgb(33, 40, 48);
 
 // A picture whose every pixel differs from its neighbours and from black, so any misplaced,
 // scaled or dropped pixel shows.
@@ -121,6 +126,13 @@ TEST(FitThumbnail, ShrinkingKeepsTheLinesThatStandOut)
         {"dark line on white", Lined(kWhite, kBlack), kBlack, true},
         {"coloured line on white", Lined(kWhite, red), red, true},
         {"light line on black", Lined(kBlack, kWhite), kWhite, true},
+        // Dark backgrounds other than black: the dark grey of recent previews, and up to a
+        // luminance of 127.
+        {"light line on dark grey", Lined(kDarkGrey, kWhite), kWhite, true},
+        {"coloured line on dark grey", Lined(kDarkGrey, red), qRgb(200 | 33, 40, 48), true},
+        {"light line on grey of luminance 127", Lined(qRgb(127, 127, 127), kWhite), kWhite, true},
+        {"light line on grey of luminance 128", Lined(qRgb(128, 128, 128), kWhite), kWhite, false},
+        {"dark line on grey of luminance 128", Lined(qRgb(128, 128, 128), kBlack), kBlack, true},
         // The background is the top-left pixel when the top-right or the bottom-left agrees.
         {"light line, black top-right only", Lined(kBlack, kWhite, 0, red), kWhite, true},
         {"light line, black bottom-left only", Lined(kBlack, kWhite, red, 0), kWhite, true},
@@ -130,6 +142,64 @@ TEST(FitThumbnail, ShrinkingKeepsTheLinesThatStandOut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HasRowOf(FitThumbnail(c.picture, 0, 0), c.line), c.kept);
+    }
+}
+
+// A pixel that stands out from the background, not merely a shade of it.
+bool StandsOut(QRgb pixel, QRgb background)
+{
+    return std::abs(qRed(pixel) - qRed(background)) > 64 || std::abs(qGreen(pixel) - qGreen(background)) > 64
+        || std::abs(qBlue(pixel) - qBlue(background)) > 64;
+}
+
+// Real previews drawn light on dark grey, shrunk into the grid's cell at scale 1 and 1.28: every
+// line pixel of the preview leaves a pixel that stands out at its place in the cell, give or
+// take one pixel, and at least as bright as the line rather than darkened.
+TEST(FitThumbnail, RealLightOnDarkPreviewsKeepTheirLines)
+{
+    const QString drawings = QStringLiteral(BLOCKDOCK_SOURCE_DIR "/../shared/testdata/dwg/expected/");
+    for (const char* name : {"Line", "autocad_2013", "autocad_2024"}) {
+        const QImage preview = QImage(drawings + QLatin1String(name) + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+        if (preview.isNull())
+            GTEST_SKIP() << "no real previews at " << drawings.toStdString();
+        const QRgb background = preview.pixel(0, 0);
+        ASSERT_LT(qGray(background), 128) << name;
+        for (const QSize cellSize : {QSize(132, 80), QSize(168, 102)}) {
+            SCOPED_TRACE(testing::Message() << name << " in " << cellSize.width() << " x " << cellSize.height());
+            const QImage cell = FitThumbnail(preview, cellSize.width(), cellSize.height());
+            const QRect placed = PictureRect(cell);
+            ASSERT_LT(placed.width(), preview.width());
+            int lines = 0;
+            int lost = 0;
+            int darkened = 0;
+            for (int y = 0; y < preview.height(); ++y) {
+                for (int x = 0; x < preview.width(); ++x) {
+                    const QRgb line = preview.pixel(x, y);
+                    if (!StandsOut(line, background))
+                        continue;
+                    ++lines;
+                    const int cx = placed.left() + x * placed.width() / preview.width();
+                    const int cy = placed.top() + y * placed.height() / preview.height();
+                    bool found = false;
+                    bool bright = false;
+                    for (int dy = -1; dy <= 1; ++dy) {
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const QRgb pixel = cell.pixel(std::clamp(cx + dx, placed.left(), placed.right()),
+                                                          std::clamp(cy + dy, placed.top(), placed.bottom()));
+                            if (StandsOut(pixel, background)) {
+                                found = true;
+                                bright = bright || qGray(pixel) >= qGray(line) - 2;
+                            }
+                        }
+                    }
+                    lost += found ? 0 : 1;
+                    darkened += bright ? 0 : 1;
+                }
+            }
+            EXPECT_GT(lines, 0);
+            EXPECT_EQ(lost, 0) << "of " << lines << " line pixels";
+            EXPECT_EQ(darkened, 0) << "of " << lines << " line pixels";
+        }
     }
 }
 

@@ -7,7 +7,10 @@
 #include "DataRoot.h"
 #include "PanelIds.h"
 #include "ShowList.h"
+#include "controls/ScrollBarEx.h"
 #include "controls/SkinButton.h"
+#include "grid/DWGListView.h"
+#include "tabs/ClassListCtrl.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -18,6 +21,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace blockdock {
 namespace {
@@ -240,6 +245,74 @@ TEST(PanelWindowTest, TheGridsAdTileComesFromTheAdSource)
     caption = QStringLiteral("厨房新品");
     panel.window->refreshAdTile();
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), caption);
+}
+
+// A grid of 400 blocks and a tab list of 15 tabs both scroll, so both show their skinned bar.
+// When the panel then hides them (an empty tab, a library not downloaded, the search), no bar
+// stays floating over the panel, and showing them again brings the bars back.
+TEST(PanelWindowTest, SkinnedBarsShowOnlyWithTheirScrollableLists)
+{
+    test::PanelWindow panel(QSize(1600, 1200));
+    CBlockdockDlg& window = *panel.window;
+    window.show();
+    auto* grid = static_cast<CDWGListView*>(window.control(kThumbnailGrid));
+    auto* tabs = static_cast<CClassListCtrl*>(window.control(kTabList));
+    QStringList paths;
+    QStringList names;
+    for (int i = 0; i < 400; ++i)
+        paths << QStringLiteral("/nonexistent/%1.dwg").arg(i);
+    for (int i = 0; i < 15; ++i)
+        names << QStringLiteral("图库%1").arg(i);
+    grid->SetPaths(paths);
+    tabs->setTabs(names);
+    RunEventLoop(50);
+    const auto shownBars = [&] {
+        int shown = 0;
+        for (const CScrollBarEx* skin : window.findChildren<CScrollBarEx*>())
+            shown += skin->isVisible() ? 1 : 0;
+        return shown;
+    };
+    ASSERT_EQ(shownBars(), 2);
+
+    window.showControl(kThumbnailGrid, false);
+    EXPECT_EQ(shownBars(), 1) << "the grid's bar went with the grid";
+    window.showControl(kTabList, false);
+    EXPECT_EQ(shownBars(), 0) << "the tab list's bar went with the tab list";
+    window.showControl(kThumbnailGrid, true);
+    window.showControl(kTabList, true);
+    RunEventLoop(50);
+    EXPECT_EQ(shownBars(), 2);
+    grid->SetPaths({});
+    RunEventLoop(50);
+    EXPECT_EQ(shownBars(), 1) << "an empty grid has nothing to scroll";
+}
+
+// Enter on the grid asks for the insert of its selected block exactly as a double-click on the
+// picture does; the panel's own Enter handling never sees it.
+TEST(PanelWindowTest, EnterOnTheGridInsertsTheSelectedBlock)
+{
+    test::PanelWindow panel(QSize(1600, 1200));
+    CBlockdockDlg& window = *panel.window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* grid = static_cast<CDWGListView*>(window.control(kThumbnailGrid));
+    grid->SetPaths({QStringLiteral("/nonexistent/a.dwg"), QStringLiteral("/nonexistent/b.dwg")});
+    QApplication::processEvents();
+    std::vector<Message> posted;
+    panel.pump.setHandler([&](const Message& message) {
+        posted.push_back(message);
+        return 0;
+    });
+    grid->selectItem(1);
+    ASSERT_TRUE(grid->hasFocus());
+    panel.pump.drain();
+    posted.clear();
+    panel.key(grid, Qt::Key_Return);
+    panel.pump.drain();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].id, UM_PANEL_ACTION);
+    EXPECT_EQ(posted[0].wParam, 3u);
+    EXPECT_EQ(posted[0].lParam, 1);
 }
 
 } // namespace

@@ -76,5 +76,39 @@ TEST(ScrollBarEx, HiddenWhileTheListHasNoBar)
     EXPECT_FALSE(fixture.skin.isVisible());
 }
 
+// A hidden list never repaints, so the skin follows the list's own changes: hidden with the list
+// or when it can no longer scroll, and over the bar again when it can, at once.
+TEST(ScrollBarEx, ShowsExactlyWhileTheListIsVisibleAndScrollable)
+{
+    ListWithSkin fixture(300, 100);
+    QScrollBar* bar = fixture.list->verticalScrollBar();
+    ASSERT_TRUE(fixture.skin.isVisible());
+    const auto overTheBar = [&] {
+        return fixture.skin.geometry() == QRect(fixture.panel.mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))), bar->size());
+    };
+
+    fixture.list->hide();
+    EXPECT_FALSE(fixture.skin.isVisible()) << "hidden with the list";
+    fixture.list->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(fixture.skin.isVisible()) << "shown again with the list";
+
+    fixture.list->move(40, 60);
+    EXPECT_TRUE(overTheBar()) << "moved with the list";
+    fixture.list->resize(200, 250);
+    QApplication::processEvents();
+    EXPECT_TRUE(overTheBar()) << "resized with the list";
+
+    bar->setRange(0, 0);
+    EXPECT_FALSE(fixture.skin.isVisible()) << "nothing to scroll";
+    bar->setRange(0, 500);
+    bar->show();
+    EXPECT_TRUE(fixture.skin.isVisible()) << "scrollable again";
+
+    fixture.list->clear();
+    QApplication::processEvents();
+    EXPECT_FALSE(fixture.skin.isVisible()) << "emptied";
+}
+
 } // namespace
 } // namespace blockdock

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace blockdock {
 namespace {
 
@@ -205,7 +207,13 @@ TEST(SkinButton, DisabledToolbarButtonIsGreyWithItsSecondSprite)
         const QColor fill = enabled ? QColor(225, 240, 253) : QColor(Qt::white);
         const QImage expected = Expected(image, fill, iconArea, SpriteRect(enabled ? 44 : 58, 72, 14));
         EXPECT_TRUE(SameArea(image, expected, iconArea)) << enabled;
-        EXPECT_EQ(Darkest(image, text), enabled ? skin::kTextDark : skin::kTextLight) << enabled;
+        // The caption is drawn a pixel smaller where the face is too wide for its box, so its
+        // strokes may cover no pixel fully: two levels either way.
+        const QColor darkest = Darkest(image, text);
+        const QColor colour = enabled ? skin::kTextDark : skin::kTextLight;
+        EXPECT_LE(std::abs(darkest.red() - colour.red()), 2) << enabled;
+        EXPECT_LE(std::abs(darkest.green() - colour.green()), 2) << enabled;
+        EXPECT_LE(std::abs(darkest.blue() - colour.blue()), 2) << enabled;
     }
 }
 

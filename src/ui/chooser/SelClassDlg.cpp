@@ -239,7 +239,7 @@ void CSelClassDlg::paintEvent(QPaintEvent*)
         DrawSkin(p, QRect((w - icon) / 2, Scaled(265), icon, icon), SpriteRect(363, 0, 70));
         p.setFont(UiFont(FontNormal));
         p.setPen(kTextLight);
-        DrawElidedLine(p, QRect(QPoint(0, Scaled(333)), QPoint(w - 1, Scaled(373) - 1)),
+        DrawFittedLine(p, QRect(QPoint(0, Scaled(333)), QPoint(w - 1, Scaled(373) - 1)),
             QStringLiteral("图库获取失败，请先检查网络"), Qt::AlignCenter);
         return;
     }
@@ -247,14 +247,14 @@ void CSelClassDlg::paintEvent(QPaintEvent*)
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     p.setFont(UiFont(FontNormal));
     p.setPen(kTextDark);
-    DrawElidedLine(p, DesignRect(8, 6, 104, 26), QStringLiteral("图库管理"), left);
+    DrawFittedLine(p, DesignRect(8, 6, 104, 26), QStringLiteral("图库管理"), left);
     const QString title = QStringLiteral("选择图库");
     p.setFont(UiFont(FontLargeBold));
-    DrawElidedLine(p, DesignRect(40, 49, 980, 89), title, left);
+    DrawFittedLine(p, DesignRect(40, 49, 980, 89), title, left);
     const int hintLeft = Scaled(40) + MeasureLabel(title, UiFont(FontLarge)).width();
     p.setFont(UiFont(FontMedium));
     p.setPen(kTextLight);
-    DrawElidedLine(p, QRect(QPoint(hintLeft, Scaled(50)), QPoint(w - 1, Scaled(90) - 1)), QStringLiteral("（点击添加/删减图库）"), left);
+    DrawFittedLine(p, QRect(QPoint(hintLeft, Scaled(50)), QPoint(w - 1, Scaled(90) - 1)), QStringLiteral("（点击添加/删减图库）"), left);
     p.setPen(QPen(kAccentBlue, Scaled(4), Qt::SolidLine, Qt::FlatCap));
     p.drawLine(Scaled(31), Scaled(61), Scaled(31), Scaled(77));
 }
@@ -268,8 +268,20 @@ void CSelClassDlg::showEvent(QShowEvent* event)
 void CSelClassDlg::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton)
+        drag_.start(event->globalPosition().toPoint());
+}
+
+void CSelClassDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    drag_.follow(*event);
+}
+
+void CSelClassDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    drag_.finish();
 }
 
 void CSelClassDlg::wheelEvent(QWheelEvent* event)

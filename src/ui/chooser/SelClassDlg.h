@@ -4,6 +4,7 @@
 // writes nothing. With an empty catalogue it offers to reload the catalogue instead.
 
 #include "LibraryCatalogue.h"
+#include "WindowDrag.h"
 
 #include <QDialog>
 #include <QString>
@@ -43,6 +44,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +77,7 @@ private:
     CSkinButton* done_;
     CGalleryTypeDlg* pane_;
     CScrollBarRv* scrollBar_;
+    WindowDrag drag_{*this};
 };
 
 } // namespace blockdock

@@ -1,6 +1,7 @@
 #include "ScrollBarEx.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -13,6 +14,13 @@ namespace {
 QImage Piece(const char* name)
 {
     return QImage(QStringLiteral(":/blockdock/bitmaps/scroll_%1.png").arg(QLatin1String(name)));
+}
+
+// The list's bar while the list shows it and it can scroll, otherwise none.
+QScrollBar* ShownBar(QAbstractScrollArea* list)
+{
+    QScrollBar* bar = list ? list->verticalScrollBar() : nullptr;
+    return bar && bar->isVisible() && bar->maximum() > bar->minimum() ? bar : nullptr;
 }
 
 } // namespace
@@ -29,12 +37,33 @@ void CScrollBarEx::Attach(QAbstractScrollArea* list)
     list_ = list;
     setParent(list->parentWidget());
     hide();
+    list->installEventFilter(this);
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->installEventFilter(this);
+    connect(bar, &QScrollBar::rangeChanged, this, &CScrollBarEx::Follow);
+    connect(bar, &QScrollBar::valueChanged, this, &CScrollBarEx::Follow);
+}
+
+bool CScrollBarEx::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ParentChange:
+        Follow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CScrollBarEx::Follow()
 {
-    QScrollBar* bar = list_ ? list_->verticalScrollBar() : nullptr;
-    if (!bar || !bar->isVisible() || !parentWidget()) {
+    QScrollBar* bar = ShownBar(list_);
+    if (!bar || !parentWidget() || parentWidget() != list_->parentWidget()) {
         hide();
         return;
     }
@@ -46,8 +75,8 @@ void CScrollBarEx::Follow()
 
 void CScrollBarEx::paintEvent(QPaintEvent*)
 {
-    QScrollBar* bar = list_ ? list_->verticalScrollBar() : nullptr;
-    if (!bar || !bar->isVisible())
+    QScrollBar* bar = ShownBar(list_);
+    if (!bar)
         return;
     static const QImage capTop = Piece("cap_top"), capBottom = Piece("cap_bottom"), track = Piece("track");
     static const QImage thumbTop = Piece("thumb_top"), thumbBody = Piece("thumb_body");

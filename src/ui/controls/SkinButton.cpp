@@ -1,6 +1,7 @@
 #include "SkinButton.h"
 
 #include "DisplayScale.h"
+#include "ElidedText.h"
 #include "Fonts.h"
 #include "SkinColours.h"
 #include "SkinImages.h"
@@ -13,12 +14,13 @@ namespace {
 const QColor kPressedBlue(1, 106, 195);
 
 // One line of caption: centred both ways when leftFrom is negative, otherwise vertically centred
-// from that design x. A cut caption ends with an ellipsis where it does not fit.
+// from that design x. Where the face is too wide for the box the font is made smaller; a cut
+// caption ends with an ellipsis where even that does not fit.
 void DrawCaption(QPainter& p, const QRect& box, const QString& text, FontRole font, const QColor& colour,
     int leftFrom, bool cut)
 {
     const QRect rect = leftFrom < 0 ? box : box.adjusted(Scaled(leftFrom), 0, 0, 0);
-    p.setFont(UiFont(font));
+    p.setFont(FittingFont(UiFont(font), text, rect.width()));
     p.setPen(colour);
     const QString shown = cut ? p.fontMetrics().elidedText(text, Qt::ElideRight, rect.width()) : text;
     p.drawText(rect, Qt::TextSingleLine | (leftFrom < 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter), shown);
@@ -149,8 +151,9 @@ void CSkinButton::paintEvent(QPaintEvent*)
         p.fillRect(box, Qt::white);
         RoundedBox(p, box, lit ? kPressedBlue : kAccentBlue);
         if (skinStyle_ == 12) {
+            // The caption ends where the icon begins.
             drawIcon(p, QRect(Scaled(66), Scaled(6), Scaled(16), Scaled(16)), false);
-            DrawCaption(p, box, caption, FontNormal, Qt::white, 13, true);
+            DrawCaption(p, QRect(box.left(), box.top(), Scaled(66) - box.left(), box.height()), caption, FontNormal, Qt::white, 13, true);
         } else {
             DrawCaption(p, box, caption, FontNormal, Qt::white, -1, true);
         }

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QProxyStyle>
@@ -157,6 +158,33 @@ void CDWGListView::selectItem(int index)
     selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
     setFocus();
     scrollTo(item);
+}
+
+bool CDWGListView::insertSelected()
+{
+    const int index = selectedIndex();
+    if (index < 0)
+        return false;
+    post(UM_PANEL_ACTION, kPictureDoubleClicked, index);
+    return true;
+}
+
+int CDWGListView::itemsPerRow() const
+{
+    // Items wrap row by row: count those on the first row.
+    const int n = count();
+    int perRow = 1;
+    if (n > 0) {
+        const int top = visualRect(model_->index(0)).top();
+        while (perRow < n && visualRect(model_->index(perRow)).top() == top)
+            ++perRow;
+    }
+    return perRow;
+}
+
+int CDWGListView::rowsPerPage() const
+{
+    return std::max(1, viewport()->height() / std::max(1, gridSize().height()));
 }
 
 std::optional<QRect> CDWGListView::itemRect(int index) const
@@ -306,6 +334,54 @@ void CDWGListView::mousePressEvent(QMouseEvent* event)
         }
     }
     QListView::mousePressEvent(event);
+}
+
+void CDWGListView::keyPressEvent(QKeyEvent* event)
+{
+    const int n = count();
+    const int current = selectedIndex();
+    const int perRow = itemsPerRow();
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        target = current - 1;
+        break;
+    case Qt::Key_Right:
+        target = current + 1;
+        break;
+    case Qt::Key_Up:
+        target = current - perRow;
+        break;
+    case Qt::Key_Down:
+        target = current + perRow;
+        break;
+    case Qt::Key_PageUp:
+        target = current - perRow * rowsPerPage();
+        break;
+    case Qt::Key_PageDown:
+        target = current + perRow * rowsPerPage();
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = n - 1;
+        break;
+    default:
+        QListView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (n == 0)
+        return;
+    // Without a selection a move starts at the first item, Home and End go where they always
+    // go; moves stop at either end.
+    const bool absolute = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+    target = current < 0 && !absolute ? 0 : std::clamp(target, 0, n - 1);
+    if (target == current)
+        return;
+    selectItem(target);
+    post(UM_PANEL_ACTION, kPressed, target);
 }
 
 void CDWGListView::mouseDoubleClickEvent(QMouseEvent* event)

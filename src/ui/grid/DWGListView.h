@@ -45,6 +45,9 @@ public:
     int selectedIndex() const;
     // Selects and focuses the item and scrolls it into view.
     void selectItem(int index);
+    // Enter on the grid: the selected item is inserted exactly as a double-click on its picture
+    // asks. False when nothing is selected.
+    bool insertSelected();
     // The item's rectangle in the grid's client (viewport) coordinates, in view or not.
     std::optional<QRect> itemRect(int index) const;
 
@@ -65,8 +68,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Arrows, Home, End, Page Up and Page Down move the selection; the panel hears of it as of a
+    // press, so the status line follows.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Items in one row of the grid, and rows in one page of the view.
+    int itemsPerRow() const;
+    int rowsPerPage() const;
     // The first and last item whose rectangles meet area; first > last when none do.
     std::pair<int, int> itemsIn(const QRect& area) const;
     void requestRange(int first, int last);

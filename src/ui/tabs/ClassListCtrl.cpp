@@ -8,6 +8,7 @@
 #include "controls/SkinColours.h"
 #include "controls/SkinImages.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -209,8 +210,20 @@ void CClassListCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CClassListCtrl::keyPressEvent(QKeyEvent* event)
 {
-    // The keyboard never changes the tab: the panel shows a tab only when a row is pressed.
-    event->ignore();
+    // The arrow keys move to the tab above or below, which the panel hears of as of a press on
+    // that row. Other keys never change the tab.
+    const int step = event->key() == Qt::Key_Up ? -1 : event->key() == Qt::Key_Down ? 1 : 0;
+    if (step == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    const int current = selectedTab();
+    const int row = current < 0 ? 0 : current + step;
+    if (row == current || row < 0 || row >= count())
+        return;
+    pump_.post(Message{UM_PANEL_ACTION, kTabPressed, row});
+    selectTab(row);
 }
 
 bool CClassListCtrl::viewportEvent(QEvent* event)

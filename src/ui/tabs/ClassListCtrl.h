@@ -1,7 +1,7 @@
 #pragma once
 // The tab list down the panel's left side: recently used, favourites, then one row per shown
-// library, each with a status icon. Rows are drawn here; a left press on a row is reported to the
-// panel before the row becomes the selection.
+// library, each with a status icon. Rows are drawn here; a left press on a row, or an arrow key
+// that moves to it, is reported to the panel before the row becomes the selection.
 
 #include <QListWidget>
 #include <QPointer>

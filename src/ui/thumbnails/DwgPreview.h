@@ -12,8 +12,11 @@ namespace blockdock {
 constexpr int kMaxPreviewSide = 2048;
 
 // The first bitmap entry of the file's preview section, or its PNG entry when it has no bitmap.
-// A null image when there is no usable picture: no preview section (before R13), a damaged or
-// truncated section, or a picture this reader cannot decode. Never reads outside the file.
+// A bitmap is decoded as its own header describes it: 1 to 32 bits, any colour table, bit
+// fields, rows bottom-up or top-down. A null image when there is no usable picture: no preview
+// section (before R13), a damaged or truncated section, or a picture this reader cannot decode.
+// Headers are checked before any picture data is read; never reads outside the file. The path
+// form opens without blocking and reads regular files only.
 QImage ReadDwgPreview(const QString& path);
 
 // The same from an open, seekable device.

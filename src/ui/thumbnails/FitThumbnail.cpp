@@ -5,33 +5,51 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <vector>
 
 namespace blockdock {
 namespace {
 
+// The source columns [first, end) that target column x covers, for every column of a target
+// width: worked out once per picture rather than once per target pixel.
+std::vector<int> SpanBounds(int sourceSize, int targetSize)
+{
+    std::vector<int> bounds(static_cast<size_t>(targetSize) + 1);
+    for (int i = 0; i <= targetSize; ++i)
+        bounds[static_cast<size_t>(i)] = int(qint64(i) * sourceSize / targetSize);
+    return bounds;
+}
+
 // Shrinks by combining every source pixel a target pixel covers, with AND for a light background
-// and OR for a black one, so thin dark (or light) lines survive instead of being skipped.
+// and OR for a dark one, so thin dark (or light) lines survive instead of being skipped.
 template <bool orPixels>
 QImage Shrink(const QImage& source, int width, int height)
 {
     QImage target(width, height, QImage::Format_RGB32);
-    const int sourceWidth = source.width();
-    const int sourceHeight = source.height();
+    const std::vector<int> columns = SpanBounds(source.width(), width);
+    const std::vector<int> rows = SpanBounds(source.height(), height);
     const uchar* bits = source.constBits();
     const qsizetype stride = source.bytesPerLine();
+    constexpr QRgb kStart = orPixels ? 0u : 0xFFFFFFFFu;
+    // One target row at a time: combine its source rows column by column, then each span.
+    std::vector<QRgb> combined(static_cast<size_t>(source.width()));
     for (int y = 0; y < height; ++y) {
-        const int y0 = int(qint64(y) * sourceHeight / height);
-        const int y1 = std::max(y0 + 1, int(qint64(y + 1) * sourceHeight / height));
+        const int y0 = rows[static_cast<size_t>(y)];
+        const int y1 = std::max(y0 + 1, rows[static_cast<size_t>(y) + 1]);
+        const auto* first = reinterpret_cast<const QRgb*>(bits + y0 * stride);
+        std::copy(first, first + source.width(), combined.begin());
+        for (int sy = y0 + 1; sy < y1; ++sy) {
+            const auto* in = reinterpret_cast<const QRgb*>(bits + sy * stride);
+            for (size_t sx = 0; sx < combined.size(); ++sx)
+                combined[sx] = orPixels ? (combined[sx] | in[sx]) : (combined[sx] & in[sx]);
+        }
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const int x0 = int(qint64(x) * sourceWidth / width);
-            const int x1 = std::max(x0 + 1, int(qint64(x + 1) * sourceWidth / width));
-            QRgb pixel = orPixels ? 0u : 0xFFFFFFFFu;
-            for (int sy = y0; sy < y1; ++sy) {
-                const auto* in = reinterpret_cast<const QRgb*>(bits + sy * stride);
-                for (int sx = x0; sx < x1; ++sx)
-                    pixel = orPixels ? (pixel | in[sx]) : (pixel & in[sx]);
-            }
+            const int x0 = columns[static_cast<size_t>(x)];
+            const int x1 = std::max(x0 + 1, columns[static_cast<size_t>(x) + 1]);
+            QRgb pixel = kStart;
+            for (int sx = x0; sx < x1; ++sx)
+                pixel = orPixels ? (pixel | combined[static_cast<size_t>(sx)]) : (pixel & combined[static_cast<size_t>(sx)]);
             out[x] = pixel | 0xFF000000u;
         }
     }
@@ -72,10 +90,11 @@ QImage FitThumbnail(const QImage& picture, int width, int height)
             const bool fullWidth = qint64(w) * areaHeight > qint64(areaWidth) * h;
             const int fitWidth = std::max(1, fullWidth ? areaWidth : int(qint64(w) * areaHeight / h));
             const int fitHeight = std::max(1, fullWidth ? int(qint64(h) * areaWidth / w) : areaHeight);
-            const bool onBlack = (BackgroundColour(source) & 0xFFFFFFu) == 0;
+            // Light lines on a dark background: black, and the dark grey of recent previews.
+            const bool onDark = qGray(BackgroundColour(source)) < 128;
             QPainter(&cell).drawImage(areaLeft + (areaWidth - fitWidth) / 2, areaTop + (areaHeight - fitHeight) / 2,
-                                      onBlack ? Shrink<true>(source, fitWidth, fitHeight)
-                                              : Shrink<false>(source, fitWidth, fitHeight));
+                                      onDark ? Shrink<true>(source, fitWidth, fitHeight)
+                                             : Shrink<false>(source, fitWidth, fitHeight));
         }
     }
 

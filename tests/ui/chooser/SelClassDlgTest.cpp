@@ -1,3 +1,4 @@
+#include "../TextRecorder.h"
 #include "../UiTestSupport.h"
 #include "../../support/TempDir.h"
 #include "CatalogueService.h"
@@ -643,6 +644,50 @@ TEST_F(ChooserTest, ProgramChooserIsTrueOnlyForDone)
         });
         EXPECT_EQ(chooser.open(), c.result) << c.press;
         EXPECT_EQ(ShownNames(root), c.written ? std::vector<QString>{U("T1-1|dT1-1")} : std::vector<QString>{}) << c.press;
+    }
+}
+
+// Without a window manager to move it, the chooser follows the pointer itself while the left
+// button is held on its surface, as the panel does.
+TEST_F(ChooserTest, DragsWithoutAWindowManager)
+{
+    UseCatalogue({2});
+    auto dialog = Open();
+    const QPoint start = dialog->pos();
+    const QPoint grip(Scaled(500), Scaled(15));
+    auto send = [&](QEvent::Type type, const QPoint& local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, dialog->mapToGlobal(local), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(dialog.get(), &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    ASSERT_EQ(QWidget::mouseGrabber(), dialog.get());
+    send(QEvent::MouseMove, grip + QPoint(40, 30), Qt::LeftButton);
+    EXPECT_EQ(dialog->pos(), start + QPoint(40, 30));
+    send(QEvent::MouseButtonRelease, grip, Qt::NoButton);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    const QPoint dropped = dialog->pos();
+    send(QEvent::MouseMove, grip + QPoint(10, 10), Qt::NoButton);
+    EXPECT_EQ(dialog->pos(), dropped) << "released: the pointer no longer moves it";
+}
+
+// The chooser's fixed texts, in both states, at scale 1, 1.28, 1.5 and 2: none is cut, and
+// none is smaller than 11 pixels.
+TEST_F(ChooserTest, FixedTextsFitAtEveryScale)
+{
+    for (const QSize& screen : {QSize(1600, 1200), QSize(1920, 1080), QSize(2250, 1200), QSize(3000, 1600)}) {
+        test::UseScreen(screen.width(), screen.height());
+        for (bool failed : {false, true}) {
+            catalogue = {};
+            if (!failed)
+                UseCatalogue({2});
+            auto dialog = Open();
+            ASSERT_EQ(dialog->failed(), failed);
+            test::TextRecordingDevice device(dialog->size());
+            device.render(*dialog);
+            EXPECT_GE(device.texts.size(), failed ? 2u : 6u);
+            test::ExpectUncut(device.texts, failed ? QStringLiteral("failed chooser") : QStringLiteral("chooser"),
+                CurrentDisplayScale().scaleFactor);
+        }
     }
 }
 

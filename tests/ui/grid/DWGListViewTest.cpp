@@ -276,6 +276,54 @@ TEST_P(Grid, PressesAndDoubleClicksPostTheirMessages)
     }
 }
 
+// The keys move the selection through the rows and pages of the grid, and the panel hears of
+// each move as of a press (code 1), so the status line follows; Enter asks for the insert of the
+// selected block as a double-click on its picture does (code 3).
+TEST_P(Grid, KeysMoveTheSelectionAndEnterInserts)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << kWithBmp;
+    grid->SetPaths(paths);
+    Render();
+    // The list, less its border and bar, holds 4 cells across at scale 1 (611 / 148) and 1.28
+    // (781 / 189), and 3 rows in a page.
+    const int perRow = 4;
+    const int perPage = perRow * ((Scaled(343) - 2) / Scaled(112));
+    EXPECT_FALSE(grid->insertSelected()) << "nothing selected yet";
+    struct Step {
+        Qt::Key key;
+        int selected;
+    } steps[] = {
+        {Qt::Key_Right, 0},  // the first move selects the first item
+        {Qt::Key_Right, 1},
+        {Qt::Key_Down, 1 + perRow},
+        {Qt::Key_Left, perRow},
+        {Qt::Key_Up, 0},
+        {Qt::Key_PageDown, perPage},
+        {Qt::Key_End, 39},
+        {Qt::Key_Down, 39},   // stays at the end, and posts nothing
+        {Qt::Key_PageUp, 39 - perPage},
+        {Qt::Key_Home, 0},
+        {Qt::Key_Left, 0},
+    };
+    int before = -1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "key " << step.key << " to " << step.selected);
+        QTest::keyClick(grid, step.key);
+        EXPECT_EQ(grid->selectedIndex(), step.selected);
+        const std::vector<Posted> expected = step.selected == before ? std::vector<Posted>{} : std::vector<Posted>{Action(1, step.selected)};
+        EXPECT_EQ(Take(), expected);
+        before = step.selected;
+    }
+    QTest::keyClick(grid, Qt::Key_End);
+    const QRect last = grid->itemRect(39).value();
+    EXPECT_TRUE(grid->viewport()->rect().contains(last)) << "scrolled into view";
+    Take();
+    EXPECT_TRUE(grid->insertSelected());
+    EXPECT_EQ(Take(), (std::vector<Posted>{Action(3, 39)}));
+}
+
 TEST_P(Grid, LabelsComeFromTheFileTitle)
 {
     const QString longTitle(40, QChar(u'长'));

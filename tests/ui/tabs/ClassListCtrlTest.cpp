@@ -188,6 +188,35 @@ TEST(ClassListCtrl, LeftPressOnARowPostsTheRowAndSelectsIt)
     }
 }
 
+// Up and Down move to the neighbouring tab as a press on it would; they stop at either end, and
+// other keys leave the tab alone.
+TEST(ClassListCtrl, ArrowKeysMoveBetweenTabs)
+{
+    TabListFixture fixture(kScreens[0]);
+    fixture.list->selectTab(1);
+    struct Step {
+        Qt::Key key;
+        int selected;
+        std::vector<Message> posted;
+    } steps[] = {
+        {Qt::Key_Down, 2, {{UM_PANEL_ACTION, 21, 2}}},
+        {Qt::Key_Up, 1, {{UM_PANEL_ACTION, 21, 1}}},
+        {Qt::Key_Up, 0, {{UM_PANEL_ACTION, 21, 0}}},
+        {Qt::Key_Up, 0, {}},
+        {Qt::Key_Right, 0, {}},
+        {Qt::Key_End, 0, {}},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(fixture.list, step.key);
+        EXPECT_EQ(fixture.list->selectedTab(), step.selected) << step.key;
+        EXPECT_EQ(fixture.posted.take(), step.posted) << step.key;
+    }
+    fixture.list->selectTab(5);
+    QTest::keyClick(fixture.list, Qt::Key_Down);
+    EXPECT_EQ(fixture.list->selectedTab(), 5);
+    EXPECT_EQ(fixture.posted.take(), std::vector<Message>{});
+}
+
 TEST(ClassListCtrl, PressesThatWouldNotReachThePanelLeaveTheSelection)
 {
     TabListFixture fixture(kScreens[1]);
