@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace blockdock::test {
 namespace {
@@ -189,6 +192,36 @@ TEST_P(FaultTest, SilentServerFailsWhenTheCallsTimeIsUp)
         expectEveryCallFails(RawListener::Send(c.reply, End::Hold));
         // Three calls of half a second each, far from the stall time-out of one.
         EXPECT_LT(std::chrono::steady_clock::now() - started, kStallTimeout);
+    }
+}
+
+// Without a limit a silent server holds a call for the stall time-out and no longer. The three
+// back ends wait side by side, so the test takes one time-out, not three.
+TEST(FaultStallTest, EachBackEndGivesUpOnASilentServerAfterTheStallTimeOut)
+{
+    const std::string headers = LengthHeaders(5000);
+    std::vector<std::unique_ptr<RawListener>> listeners;
+    for (int backend = 0; backend < 3; ++backend)
+        listeners.push_back(std::make_unique<RawListener>(std::vector{RawListener::Send(headers, End::Hold)}));
+    QTemporaryDir dir;
+    bool results[3] = {true, true, true};
+    std::chrono::steady_clock::duration took[3];
+    std::vector<std::thread> calls;
+    for (int backend = 0; backend < 3; ++backend) {
+        calls.emplace_back([&, backend] {
+            const auto started = std::chrono::steady_clock::now();
+            results[backend] = HttpBackendAt(backend).getToFile(listeners[backend]->url(QStringLiteral("/p.zip")),
+                                                                dir.filePath(QString::number(backend)), {});
+            took[backend] = std::chrono::steady_clock::now() - started;
+        });
+    }
+    for (std::thread& call : calls)
+        call.join();
+    for (int backend = 0; backend < 3; ++backend) {
+        SCOPED_TRACE(backend);
+        EXPECT_FALSE(results[backend]);
+        EXPECT_GE(took[backend], kStallTimeout - 1s);
+        EXPECT_LT(took[backend], kStallTimeout + 10s);
     }
 }
 
