@@ -35,7 +35,7 @@ bool Rotate(const Call& call)
     const CallDeadline deadline;
     for (int i = 0; i < 3; ++i) {
         // A call whose time is up tries no further back end.
-        if (i > 0 && CallTimeLeft() == std::chrono::milliseconds(0))
+        if (i > 0 && CallTimeIsUp())
             break;
         // A garbled stored value still lands on a back end.
         const int index = ((first + i) % 3 + 3) % 3;
@@ -78,6 +78,8 @@ bool HttpUploadFile(const QString& url, const QString& parentDir, const QString&
     // Back end 1, then 2, then 0. Only the first two are remembered.
     const CallDeadline deadline;
     for (const int index : {1, 2, 0}) {
+        if (index != 1 && CallTimeIsUp())
+            break;
         if (Guarded([&] {
                 return HttpBackendAt(index).uploadFile(url, parentDir, filePath, responseText, progressWindow);
             })) {

@@ -19,8 +19,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -114,10 +114,9 @@ HTTPRequest MakeRequest(const std::string& method, const UrlParts& url, Fields f
 // wait no longer than the call has left.
 bool KeepWaiting(HTTPClientSession& session)
 {
-    const auto left = CallTimeLeft();
-    if (!left)
+    if (!CallTimeLeft())
         return true;
-    if (*left == std::chrono::milliseconds(0))
+    if (CallTimeIsUp())
         return false;
     session.socket().setReceiveTimeout(Span(StallWait()));
     return true;

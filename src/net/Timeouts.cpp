@@ -52,6 +52,11 @@ std::optional<milliseconds> CallTimeLeft()
     return std::max(left, milliseconds(0));
 }
 
+bool CallTimeIsUp()
+{
+    return CallTimeLeft() == milliseconds(0);
+}
+
 milliseconds ConnectWait()
 {
     return Capped(kConnectTimeout);

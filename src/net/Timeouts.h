@@ -40,6 +40,7 @@ private:
 
 // The time the current call has left; none when it has no limit. Zero once it is up.
 std::optional<std::chrono::milliseconds> CallTimeLeft();
+bool CallTimeIsUp();
 // The waits for the next connect and the next single read or write: the fixed time-outs, or less
 // when the call's time is running out (at least 1 ms, since some stacks take 0 for "forever").
 std::chrono::milliseconds ConnectWait();
