@@ -1,5 +1,6 @@
 #include "CurlBackend.h"
 
+#include "ContentLength.h"
 #include "PathNames.h"
 #include "Timeouts.h"
 #include "Url.h"
@@ -10,8 +11,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace blockdock {
 namespace {
@@ -57,26 +61,41 @@ Easy NewEasy(const QByteArray& url, curl_slist* headers)
     return easy;
 }
 
-// libcurl takes a reply that ends inside its header block, before any length is known, for a
-// whole reply with an empty body. A header block counts once its empty last line has come; a
-// status line starts the next one (after a redirect or "100 Continue").
-std::size_t NoteHeaderLine(char* data, std::size_t size, std::size_t count, void* complete)
+// What libcurl lets pass and the last reply's header block shows: a reply that ends inside
+// its header block, before any length is known, passes as a whole reply with an empty body, and
+// Content-Length fields that disagree or carry trailing text pass with one of their lengths.
+// A block counts once its empty last line has come; a status line starts the next one (after a
+// redirect or "100 Continue").
+struct HeaderBlock {
+    bool complete = false;
+    std::vector<std::string> lengths;
+};
+
+std::size_t NoteHeaderLine(char* data, std::size_t size, std::size_t count, void* block)
 {
+    auto& headers = *static_cast<HeaderBlock*>(block);
     const std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/"))
-        *static_cast<bool*>(complete) = false;
-    else if (line == "\r\n" || line == "\n")
-        *static_cast<bool*>(complete) = true;
+    constexpr std::string_view kLength = "content-length:";
+    if (line.starts_with("HTTP/")) {
+        headers = {};
+    } else if (line == "\r\n" || line == "\n") {
+        headers.complete = true;
+    } else if (line.size() > kLength.size()
+               && std::equal(kLength.begin(), kLength.end(), line.begin(),
+                             [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+        headers.lengths.emplace_back(line.substr(kLength.size()));
+    }
     return size * count;
 }
 
 bool PerformWith200(CURL* handle)
 {
-    bool headersComplete = false;
+    HeaderBlock headers;
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &NoteHeaderLine);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &headersComplete);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &headers);
     long status = 0;
-    return curl_easy_perform(handle) == CURLE_OK && headersComplete
+    return curl_easy_perform(handle) == CURLE_OK && headers.complete
+           && ContentLengthsAgree({headers.lengths.begin(), headers.lengths.end()})
            && curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
 }
 

@@ -1,5 +1,6 @@
 #include "PocoBackend.h"
 
+#include "ContentLength.h"
 #include "EnvironmentProxy.h"
 #include "MultipartBody.h"
 #include "Timeouts.h"
@@ -23,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -194,6 +196,14 @@ bool ReadBody(HTTPClientSession& session, const HTTPResponse& response, const Si
     std::vector<char> buffer(static_cast<std::size_t>(kPieceBytes));
     if (response.getChunkedTransferEncoding())
         return ReadChunkedBody(session, buffer, sink);
+    // POCO reads only the first field, and takes a negative length for none.
+    std::vector<std::string_view> lengths;
+    for (const auto& [name, value] : response) {
+        if (Poco::icompare(name, HTTPResponse::CONTENT_LENGTH) == 0)
+            lengths.emplace_back(value);
+    }
+    if (!ContentLengthsAgree(lengths))
+        return false;
     const std::streamsize announced = response.hasContentLength() ? response.getContentLength64() : -1;
     std::streamsize received = 0;
     while (announced < 0 || received < announced) {

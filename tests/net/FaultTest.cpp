@@ -151,6 +151,23 @@ TEST_P(FaultTest, ReplyCutShortFails)
     }
 }
 
+// Replies whose framing cannot be trusted: the body they deliver may be cut or padded.
+TEST_P(FaultTest, ReplyWithUntrustworthyLengthFails)
+{
+    const std::string body = Body();
+    const std::string tail = "Connection: close\r\n\r\n" + body;
+    const Case cases[] = {
+        {"two lengths, the short one first", "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\nContent-Length: 5000\r\n" + tail},
+        {"two lengths, the long one first", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nContent-Length: 2000\r\n" + tail},
+        {"negative length", "HTTP/1.1 200 OK\r\nContent-Length: -1\r\n" + tail},
+        {"length not a number", "HTTP/1.1 200 OK\r\nContent-Length: 2000abc\r\n" + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectEveryCallFails(RawListener::Send(c.reply));
+    }
+}
+
 TEST_P(FaultTest, ConnectionResetFails)
 {
     const std::string body = Body();

@@ -65,45 +65,40 @@ TEST_F(ProxyTest, EnvironmentVariables)
     }
 }
 
-// Through the proxy the request line carries the whole URL (POCO always names the port).
+// Through the proxy the request line carries the whole URL (POCO always names the port), and a
+// proxy that names a user gets the credentials, Basic, and one that names none gets no field.
 TEST_F(ProxyTest, BackEnds1And2GoThroughTheProxy)
 {
-    RawListener proxy({RawListener::Reply(200, "via proxy")});
-    ::setenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()).toLatin1().constData(), 1);
-    QTemporaryDir dir;
-    for (int backend : {1, 2}) {
-        SCOPED_TRACE(backend);
-        const QString target = dir.filePath(QStringLiteral("p.zip"));
-        ASSERT_TRUE(HttpBackendAt(backend).getToFile(QStringLiteral("http://library.invalid/p.zip"), target, {}));
-        EXPECT_EQ(ReadAll(target), "via proxy");
+    struct Case {
+        const char* credentials;  // written before the proxy's host
+        std::string authorization;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"ann:s%40fe:1@", "Basic " + QByteArray("ann:s@fe:1").toBase64().toStdString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.credentials);
+        RawListener proxy({RawListener::Reply(200, "via proxy")});
+        ::setenv("http_proxy", ("http://" + std::string(c.credentials) + "127.0.0.1:" + std::to_string(proxy.port())).c_str(),
+                 1);
+        QTemporaryDir dir;
+        for (int backend : {1, 2}) {
+            SCOPED_TRACE(backend);
+            const QString target = dir.filePath(QStringLiteral("p.zip"));
+            ASSERT_TRUE(HttpBackendAt(backend).getToFile(QStringLiteral("http://library.invalid/p.zip"), target, {}));
+            EXPECT_EQ(ReadAll(target), "via proxy");
+        }
+        const auto requests = proxy.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        for (const std::string& request : requests) {
+            const std::string line = RequestLine(request);
+            EXPECT_TRUE(line == "GET http://library.invalid/p.zip HTTP/1.1"
+                        || line == "GET http://library.invalid:80/p.zip HTTP/1.1")
+                << line;
+            EXPECT_EQ(HeaderValue(request, "Proxy-Authorization"), c.authorization);
+        }
     }
-    const auto requests = proxy.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    for (const std::string& request : requests) {
-        const std::string line = RequestLine(request);
-        EXPECT_TRUE(line == "GET http://library.invalid/p.zip HTTP/1.1"
-                    || line == "GET http://library.invalid:80/p.zip HTTP/1.1")
-            << line;
-    }
-}
-
-// A proxy that names a user gets the credentials, Basic, from both back ends that use it.
-TEST_F(ProxyTest, CredentialsOfTheProxyGoAlong)
-{
-    RawListener proxy({RawListener::Reply(200, "via proxy")});
-    ::setenv("http_proxy",
-             ("http://ann:s%40fe:1@127.0.0.1:" + std::to_string(proxy.port())).c_str(), 1);
-    QTemporaryDir dir;
-    for (int backend : {1, 2}) {
-        SCOPED_TRACE(backend);
-        const QString target = dir.filePath(QStringLiteral("p.zip"));
-        ASSERT_TRUE(HttpBackendAt(backend).getToFile(QStringLiteral("http://library.invalid/p.zip"), target, {}));
-        EXPECT_EQ(ReadAll(target), "via proxy");
-    }
-    const auto requests = proxy.requests();
-    ASSERT_EQ(requests.size(), 2u);
-    for (const std::string& request : requests)
-        EXPECT_EQ(HeaderValue(request, "Proxy-Authorization"), "Basic " + QByteArray("ann:s@fe:1").toBase64().toStdString());
 }
 
 } // namespace
