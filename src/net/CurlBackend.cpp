@@ -1,6 +1,6 @@
 #include "CurlBackend.h"
 
-#include "ContentLength.h"
+#include "BodyFraming.h"
 #include "PathNames.h"
 #include "Timeouts.h"
 #include "Url.h"

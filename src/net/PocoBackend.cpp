@@ -1,6 +1,6 @@
 #include "PocoBackend.h"
 
-#include "ContentLength.h"
+#include "BodyFraming.h"
 #include "EnvironmentProxy.h"
 #include "MultipartBody.h"
 #include "Timeouts.h"
@@ -19,9 +19,7 @@
 #include <Poco/String.h>
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -124,78 +122,28 @@ bool KeepWaiting(HTTPClientSession& session)
     return true;
 }
 
-// One line of the chunk framing without its line end. False at the end of the stream or when
-// the line runs past any sane length.
-bool ReadLine(HTTPClientSession& session, std::string& line)
-{
-    constexpr std::size_t kMaxLine = 8192;
-    line.clear();
-    if (!KeepWaiting(session))
-        return false;
-    for (int c = SessionReads::Get(session); c != '\n'; c = SessionReads::Get(session)) {
-        if (c == std::char_traits<char>::eof() || line.size() == kMaxLine)
-            return false;
-        line.push_back(static_cast<char>(c));
+// The session as the chunk reader takes it.
+struct SessionSource {
+    HTTPClientSession& session;
+    int get() { return SessionReads::Get(session); }
+    int read(char* buffer, std::size_t size)
+    {
+        return SessionReads::Read(session, buffer, static_cast<std::streamsize>(size));
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
-
-// The size a chunk's size line announces ("1f40", maybe followed by ";extension"); -1 when the
-// line is not one.
-std::int64_t ChunkSize(const std::string& line)
-{
-    std::uint64_t size = 0;
-    const char* end = line.data() + line.size();
-    auto [next, error] = std::from_chars(line.data(), end, size, 16);
-    if (error != std::errc() || size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return -1;
-    while (next != end && (*next == ' ' || *next == '\t'))
-        ++next;
-    return next == end || *next == ';' ? static_cast<std::int64_t>(size) : -1;
-}
-
-// POCO 1.11's chunked stream takes a connection that ends in mid-body for the end of the body,
-// so the chunks are read here: the body is whole only once its last, empty chunk and the end of
-// the trailer have arrived.
-bool ReadChunkedBody(HTTPClientSession& session, std::vector<char>& buffer, const Sink& sink)
-{
-    std::string line;
-    for (;;) {
-        if (!ReadLine(session, line))
-            return false;
-        const std::int64_t size = ChunkSize(line);
-        if (size < 0)
-            return false;
-        if (size == 0)
-            break;
-        for (std::int64_t left = size; left > 0;) {
-            const auto wanted = static_cast<std::streamsize>(std::min<std::int64_t>(left, kPieceBytes));
-            if (!KeepWaiting(session))
-                return false;
-            const int got = SessionReads::Read(session, buffer.data(), wanted);
-            if (got <= 0 || !sink(buffer.data(), static_cast<std::size_t>(got)))
-                return false;
-            left -= got;
-        }
-        if (!ReadLine(session, line) || !line.empty())
-            return false;
-    }
-    do {
-        if (!ReadLine(session, line))
-            return false;
-    } while (!line.empty());
-    return true;
-}
+    bool keepWaiting() { return KeepWaiting(session); }
+};
 
 // The body in pieces of up to kPieceBytes. False when the connection ends before the announced
 // length or the last chunk, or when the sink refuses a piece.
 bool ReadBody(HTTPClientSession& session, const HTTPResponse& response, const Sink& sink)
 {
     std::vector<char> buffer(static_cast<std::size_t>(kPieceBytes));
-    if (response.getChunkedTransferEncoding())
-        return ReadChunkedBody(session, buffer, sink);
+    // POCO 1.11's chunked stream takes a connection that ends in mid-body for the end of the
+    // body, so the chunks are read here.
+    if (response.getChunkedTransferEncoding()) {
+        SessionSource source{session};
+        return ReadChunkedBody(source, buffer, sink);
+    }
     // POCO reads only the first field, and takes a negative length for none.
     std::vector<std::string_view> lengths;
     for (const auto& [name, value] : response) {

@@ -1,6 +1,7 @@
-#include "ContentLength.h"
+#include "BodyFraming.h"
 
-#include <algorithm>
+#include <charconv>
+#include <limits>
 
 namespace blockdock {
 namespace {
@@ -27,6 +28,18 @@ bool ContentLengthsAgree(const std::vector<std::string_view>& values)
         }))
         return false;
     return std::all_of(values.begin(), values.end(), [&](std::string_view value) { return Trimmed(value) == first; });
+}
+
+std::int64_t ChunkSize(std::string_view line)
+{
+    std::uint64_t size = 0;
+    const char* end = line.data() + line.size();
+    auto [next, error] = std::from_chars(line.data(), end, size, 16);
+    if (error != std::errc() || size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return -1;
+    while (next != end && (*next == ' ' || *next == '\t'))
+        ++next;
+    return next == end || *next == ';' ? static_cast<std::int64_t>(size) : -1;
 }
 
 } // namespace blockdock
