@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A 1 GiB GET over loopback from nginx through each back end, against `curl -s -o` of the same
 # URL in the same run. Prints the mean time, the throughput relative to curl (goal: at least
-# 0.9) and the peak resident memory (goal: at most 64 MiB), once with the file written to
+# 1.0) and the peak resident memory (goal: at most 32 MiB), once with the file written to
 # memory (/dev/shm, where the stacks' own costs show) and once to disk ($TMPDIR or /tmp, as a
 # package is written).
 # Usage: bench/net/run.sh [BUILD_DIR]   (default: build)
@@ -82,4 +82,4 @@ run_table() {
 
 run_table "$work" "in memory"
 run_table "$disk" "on disk"
-echo "Goals for each back end: at least 0.90 of curl's throughput, peak memory at most 64 MiB."
+echo "Goals for each back end: at least 1.00 of curl's throughput, peak memory at most 32 MiB."

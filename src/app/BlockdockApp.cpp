@@ -19,6 +19,7 @@
 #include "QtTimerService.h"
 #include "RuntimeDirectory.h"
 #include "Settings.h"
+#include "Timeouts.h"
 #include "controls/SkinImages.h"
 #include "SkinPromptService.h"
 #include "chooser/SkinLibraryChooser.h"
@@ -117,7 +118,12 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
 
     // Before the scan, which would create an empty folder where a library is swapped out.
     RestoreInterruptedInstalls(GetLibraryRoot());
-    controller.initialise();
+    {
+        // A server that does not answer must not keep the window from appearing; the refresh
+        // worker fetches the catalogue again later.
+        const CallTimeLimit beforeWindow(kBeforeWindowCallLimit);
+        controller.initialise();
+    }
     // The host may end the panel while the chooser of the first start is open.
     if (!window.quitRequested()) {
         window.showPanel();

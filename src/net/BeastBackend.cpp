@@ -60,14 +60,14 @@ public:
     template <class Buffers, class Handler>
     auto async_read_some(const Buffers& buffers, Handler&& handler)
     {
-        next_.expires_after(kStallTimeout);
+        next_.expires_after(StallWait());
         return next_.async_read_some(buffers, std::forward<Handler>(handler));
     }
 
     template <class Buffers, class Handler>
     auto async_write_some(const Buffers& buffers, Handler&& handler)
     {
-        next_.expires_after(kStallTimeout);
+        next_.expires_after(StallWait());
         return next_.async_write_some(buffers, std::forward<Handler>(handler));
     }
 
@@ -122,7 +122,7 @@ public:
             plain_.emplace(ioc_);
         }
         beast::tcp_stream& tcp = tls_ ? tls_->next_layer().next_layer() : plain_->next_layer();
-        tcp.expires_after(kConnectTimeout);
+        tcp.expires_after(ConnectWait());
         if (run([&](auto done) { tcp.async_connect(endpoints, done); }))
             return false;
         return !tls_ || !run([&](auto done) { tls_->async_handshake(ssl::stream_base::client, done); });
@@ -242,9 +242,7 @@ bool ReceiveToFile(const QString& escapedUrl, QFile& file, const ProgressTarget&
             current = ResolveLocation(url, QString::fromStdString(std::string(location->value())));
             continue;
         }
-        if (status != 200)
-            return false;
-
+        // Any other status still has its body read, with progress, before the call fails.
         SpacedProgress reporter(progress);
         std::vector<char> piece(kReadPiece);
         while (!parser.is_done()) {
@@ -261,7 +259,7 @@ bool ReceiveToFile(const QString& escapedUrl, QFile& file, const ProgressTarget&
             }
         }
         reporter.finish();
-        return file.flush();
+        return file.flush() && status == 200;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "CurlBackend.h"
 
+#include "BodyFraming.h"
 #include "PathNames.h"
 #include "Timeouts.h"
 #include "Url.h"
@@ -9,7 +10,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace blockdock {
 namespace {
@@ -27,8 +33,10 @@ using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 using Mime = std::unique_ptr<curl_mime, MimeDeleter>;
 
-// A handle with what every request sets: no signals, redirects followed, the time-outs (a stall
-// is less than one byte a second for the whole stall time-out). TLS checks keep their defaults.
+// A handle with what every request sets: no signals, redirects followed, web addresses only
+// (an address from a server reply must not make us speak another protocol to some port), the
+// time-outs (a stall is less than one byte a second for the whole stall time-out, and a call
+// with a time limit ends with it). TLS checks keep their defaults.
 Easy NewEasy(const QByteArray& url, curl_slist* headers)
 {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
@@ -42,17 +50,53 @@ Easy NewEasy(const QByteArray& url, curl_slist* headers)
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_URL, url.constData());
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(kConnectTimeout.count()));
+    if (curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK
+        || curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+        return nullptr;
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ConnectWait().count()));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(kStallTimeout.count()));
+    if (const auto left = CallTimeLeft())
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(left->count(), 1L)));
     return easy;
+}
+
+// What libcurl lets pass and the last reply's header block shows: a reply that ends inside
+// its header block, before any length is known, passes as a whole reply with an empty body, and
+// Content-Length fields that disagree or carry trailing text pass with one of their lengths.
+// A block counts once its empty last line has come; a status line starts the next one (after a
+// redirect or "100 Continue").
+struct HeaderBlock {
+    bool complete = false;
+    std::vector<std::string> lengths;
+};
+
+std::size_t NoteHeaderLine(char* data, std::size_t size, std::size_t count, void* block)
+{
+    auto& headers = *static_cast<HeaderBlock*>(block);
+    const std::string_view line(data, size * count);
+    constexpr std::string_view kLength = "content-length:";
+    if (line.starts_with("HTTP/")) {
+        headers = {};
+    } else if (line == "\r\n" || line == "\n") {
+        headers.complete = true;
+    } else if (line.size() > kLength.size()
+               && std::equal(kLength.begin(), kLength.end(), line.begin(),
+                             [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
+        headers.lengths.emplace_back(line.substr(kLength.size()));
+    }
+    return size * count;
 }
 
 bool PerformWith200(CURL* handle)
 {
+    HeaderBlock headers;
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &NoteHeaderLine);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &headers);
     long status = 0;
-    return curl_easy_perform(handle) == CURLE_OK && curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK
-           && status == 200;
+    return curl_easy_perform(handle) == CURLE_OK && headers.complete
+           && ContentLengthsAgree({headers.lengths.begin(), headers.lengths.end()})
+           && curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status == 200;
 }
 
 std::size_t AppendToBuffer(char* data, std::size_t size, std::size_t count, void* buffer)

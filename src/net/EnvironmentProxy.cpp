@@ -42,6 +42,11 @@ bool IsExcepted(const QString& host)
     return false;
 }
 
+QString Decoded(const QString& text)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
+}
+
 } // namespace
 
 std::optional<ProxyAddress> EnvironmentProxy(const UrlParts& url)
@@ -50,14 +55,23 @@ std::optional<ProxyAddress> EnvironmentProxy(const UrlParts& url)
     if (value.isEmpty() || IsExcepted(url.host))
         return std::nullopt;
     // A proxy without a scheme is an HTTP proxy, on port 1080 when it names none.
-    const QString withScheme = value.contains(QLatin1String("://")) ? value : QLatin1String("http://") + value;
-    UrlParts proxy = SplitUrl(withScheme);
+    QString withScheme = value.contains(QLatin1String("://")) ? value : QLatin1String("http://") + value;
+    const qsizetype authorityStart = withScheme.indexOf(QLatin1String("://")) + 3;
+    QString authority = withScheme.mid(authorityStart).section(u'/', 0, 0);
+    QString user;
+    QString password;
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0) {
+        const QString credentials = authority.left(at);
+        user = Decoded(credentials.section(u':', 0, 0));
+        password = Decoded(credentials.section(u':', 1));
+        withScheme.remove(authorityStart, at + 1);
+        authority.remove(0, at + 1);
+    }
+    const UrlParts proxy = SplitUrl(withScheme);
     if (!proxy.valid() || proxy.secure())
         return std::nullopt;
-    const qsizetype authorityStart = withScheme.indexOf(QLatin1String("://")) + 3;
-    const QString authority = withScheme.mid(authorityStart).section(u'/', 0, 0);
     const bool namesPort = authority.lastIndexOf(u':') > authority.lastIndexOf(u']');
-    return ProxyAddress{proxy.host, namesPort ? proxy.port : 1080};
+    return ProxyAddress{proxy.host, namesPort ? proxy.port : 1080, user, password};
 }
 
 } // namespace blockdock

@@ -12,6 +12,9 @@ namespace blockdock {
 struct ProxyAddress {
     QString host;
     int port = 0;
+    // From "user:password@" before the host, percent-escapes decoded; empty when none is given.
+    QString user;
+    QString password;
 };
 
 std::optional<ProxyAddress> EnvironmentProxy(const UrlParts& url);

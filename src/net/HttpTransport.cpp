@@ -5,6 +5,7 @@
 #include "HttpBackend.h"
 #include "PocoBackend.h"
 #include "Settings.h"
+#include "Timeouts.h"
 
 #include <array>
 #include <csignal>
@@ -31,7 +32,11 @@ bool Rotate(const Call& call)
     Settings& settings = AppSettings();
     const int stored = settings.netUseInet();
     const int first = stored == -2 ? 2 : stored;
+    const CallDeadline deadline;
     for (int i = 0; i < 3; ++i) {
+        // A call whose time is up tries no further back end.
+        if (i > 0 && CallTimeIsUp())
+            break;
         // A garbled stored value still lands on a back end.
         const int index = ((first + i) % 3 + 3) % 3;
         if (Guarded([&] { return call(HttpBackendAt(index)); })) {
@@ -72,7 +77,10 @@ bool HttpUploadFile(const QString& url, const QString& parentDir, const QString&
                     MessagePump* progressWindow)
 {
     // Back end 1, then 2, then 0. Only the first two are remembered.
+    const CallDeadline deadline;
     for (const int index : {1, 2, 0}) {
+        if (index != 1 && CallTimeIsUp())
+            break;
         if (Guarded([&] {
                 return HttpBackendAt(index).uploadFile(url, parentDir, filePath, responseText, progressWindow);
             })) {

@@ -1,5 +1,6 @@
 #include "PocoBackend.h"
 
+#include "BodyFraming.h"
 #include "EnvironmentProxy.h"
 #include "MultipartBody.h"
 #include "Timeouts.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,14 +39,21 @@ using Sink = std::function<bool(const char* data, std::size_t size)>;
 constexpr std::streamsize kPieceBytes = 256 * 1024;
 constexpr int kMaxRedirects = 20;
 
-// POCO's body streams read the socket 4 KiB at a time. The session's own read hands over what
-// it holds from the header read, then reads the socket straight into the caller's buffer.
-struct DirectRead : HTTPClientSession {
-    static int From(HTTPClientSession& session, char* buffer, std::streamsize size)
+// The session's own reads, protected in POCO. `read` hands over what the session holds from the
+// header read, then reads the socket straight into the caller's buffer (POCO's body streams read
+// 4 KiB at a time); `get` takes one byte, -1 at the end of the stream.
+struct SessionReads : HTTPClientSession {
+    static int Read(HTTPClientSession& session, char* buffer, std::streamsize size)
     {
-        return (session.*&DirectRead::read)(buffer, size);
+        return (session.*&SessionReads::read)(buffer, size);
     }
+    static int Get(HTTPClientSession& session) { return (session.*&SessionReads::get)(); }
 };
+
+Poco::Timespan Span(std::chrono::milliseconds wait)
+{
+    return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(wait.count()) * 1000);
+}
 
 // Made per request, so the trust store is read where SSL_CERT_FILE names it at the time. Strict
 // mode checks the host name even for loopback addresses.
@@ -63,8 +72,7 @@ std::unique_ptr<HTTPClientSession> OpenSession(const UrlParts& url)
         session = std::make_unique<Poco::Net::HTTPSClientSession>(host, port, TlsContext());
     else
         session = std::make_unique<HTTPClientSession>(host, port);
-    const Poco::Timespan stall(static_cast<long>(kStallTimeout.count()), 0);
-    session->setTimeout(Poco::Timespan(static_cast<long>(kConnectTimeout.count()), 0), stall, stall);
+    session->setTimeout(Span(ConnectWait()), Span(StallWait()), Span(StallWait()));
     // Without keep-alive POCO overwrites our "Connection: close" with "Close"; the request asks
     // to close all the same and the session is never reused. Through a proxy keep-alive would add
     // "Proxy-Connection: Keep-Alive", so there the field goes out as "Close".
@@ -74,12 +82,19 @@ std::unique_ptr<HTTPClientSession> OpenSession(const UrlParts& url)
         HTTPClientSession::ProxyConfig config;
         config.host = proxy->host.toStdString();
         config.port = static_cast<Poco::UInt16>(proxy->port);
-        // Basic would send an empty Proxy-Authorization.
-        config.authMethod = HTTPClientSession::PROXY_AUTH_NONE;
+        config.username = proxy->user.toStdString();
+        config.password = proxy->password.toStdString();
+        // Basic without a user would send an empty Proxy-Authorization.
+        config.authMethod = proxy->user.isEmpty() ? HTTPClientSession::PROXY_AUTH_NONE
+                                                  : HTTPClientSession::PROXY_AUTH_HTTP_BASIC;
         session->setProxyConfig(config);
     }
     return session;
 }
+
+// What bypassing proxy caches adds to the GETs and uploads of this back end, so that a caching
+// proxy never hands over an old package or takes an upload for one it has seen.
+const Fields kNoCacheFields{{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}};
 
 // The fields go out sorted by name, ignoring case, as this back end has always sent them.
 HTTPRequest MakeRequest(const std::string& method, const UrlParts& url, Fields fields)
@@ -95,23 +110,55 @@ HTTPRequest MakeRequest(const std::string& method, const UrlParts& url, Fields f
     return request;
 }
 
+// Before each wait for the server: false once the call's time is up, else the next read may
+// wait no longer than the call has left.
+bool KeepWaiting(HTTPClientSession& session)
+{
+    if (!CallTimeLeft())
+        return true;
+    if (CallTimeIsUp())
+        return false;
+    session.socket().setReceiveTimeout(Span(StallWait()));
+    return true;
+}
+
+// The session as the chunk reader takes it.
+struct SessionSource {
+    HTTPClientSession& session;
+    int get() { return SessionReads::Get(session); }
+    int read(char* buffer, std::size_t size)
+    {
+        return SessionReads::Read(session, buffer, static_cast<std::streamsize>(size));
+    }
+    bool keepWaiting() { return KeepWaiting(session); }
+};
+
 // The body in pieces of up to kPieceBytes. False when the connection ends before the announced
-// length, when a chunked body breaks off, or when the sink refuses a piece.
-bool ReadBody(HTTPClientSession& session, const HTTPResponse& response, std::istream& stream, const Sink& sink)
+// length or the last chunk, or when the sink refuses a piece.
+bool ReadBody(HTTPClientSession& session, const HTTPResponse& response, const Sink& sink)
 {
     std::vector<char> buffer(static_cast<std::size_t>(kPieceBytes));
+    // POCO 1.11's chunked stream takes a connection that ends in mid-body for the end of the
+    // body, so the chunks are read here.
     if (response.getChunkedTransferEncoding()) {
-        while (stream.read(buffer.data(), kPieceBytes) || stream.gcount() > 0) {
-            if (!sink(buffer.data(), static_cast<std::size_t>(stream.gcount())))
-                return false;
-        }
-        return !stream.bad();
+        SessionSource source{session};
+        return ReadChunkedBody(source, buffer, sink);
     }
+    // POCO reads only the first field, and takes a negative length for none.
+    std::vector<std::string_view> lengths;
+    for (const auto& [name, value] : response) {
+        if (Poco::icompare(name, HTTPResponse::CONTENT_LENGTH) == 0)
+            lengths.emplace_back(value);
+    }
+    if (!ContentLengthsAgree(lengths))
+        return false;
     const std::streamsize announced = response.hasContentLength() ? response.getContentLength64() : -1;
     std::streamsize received = 0;
     while (announced < 0 || received < announced) {
         const std::streamsize wanted = announced < 0 ? kPieceBytes : std::min(kPieceBytes, announced - received);
-        const int size = DirectRead::From(session, buffer.data(), wanted);
+        if (!KeepWaiting(session))
+            return false;
+        const int size = SessionReads::Read(session, buffer.data(), wanted);
         if (size <= 0)
             break;
         received += size;
@@ -131,19 +178,20 @@ bool Download(UrlParts url, const Sink& sink)
 {
     Fields fields{{"User-Agent", kReaderAgent}};
     fields.insert(fields.end(), ExtraHeaderFields().begin(), ExtraHeaderFields().end());
+    fields.insert(fields.end(), kNoCacheFields.begin(), kNoCacheFields.end());
     for (int redirects = 0; url.valid() && redirects <= kMaxRedirects; ++redirects) {
         const auto session = OpenSession(url);
         HTTPRequest request = MakeRequest(HTTPRequest::HTTP_GET, url, fields);
         session->sendRequest(request);
         HTTPResponse response;
-        std::istream& stream = session->receiveResponse(response);
+        session->receiveResponse(response);
         const int status = response.getStatus();
         const std::string location = response.get("Location", "");
         if (status > 300 && status < 400 && !location.empty()) {
             url = SplitUrl(Resolve(url, location));
             continue;
         }
-        return ReadBody(*session, response, stream, sink) && status == 200;
+        return ReadBody(*session, response, sink) && status == 200;
     }
     return false;
 }
@@ -183,9 +231,9 @@ bool Exchange(const UrlParts& url, Fields fields, std::int64_t length,
     if (!writeBody(out) || !out.flush())
         return false;
     HTTPResponse response;
-    std::istream& stream = session->receiveResponse(response);
+    session->receiveResponse(response);
     QByteArray reply;
-    if (!ReadBody(*session, response, stream, [&](const char* data, std::size_t size) {
+    if (!ReadBody(*session, response, [&](const char* data, std::size_t size) {
             reply.append(data, static_cast<qsizetype>(size));
             return true;
         }))
@@ -224,10 +272,11 @@ bool UploadFile(const QString& urlText, const QString& parentDir, const QString&
         return false;
     int status = 0;
     try {
+        Fields fields{{"User-Agent", kUploadAgent1}, {"Content-Type", MultipartBody::contentType().toStdString()}};
+        fields.insert(fields.end(), kNoCacheFields.begin(), kNoCacheFields.end());
         // The status is not looked at: the caller judges the reply text.
         return Exchange(
-            url, {{"User-Agent", kUploadAgent1}, {"Content-Type", MultipartBody::contentType().toStdString()}},
-            body.contentLength(),
+            url, std::move(fields), body.contentLength(),
             [&](std::ostream& out) {
                 return body.send(
                     [&](const char* data, std::size_t size) {

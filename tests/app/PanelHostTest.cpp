@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -202,19 +204,29 @@ TEST(PanelHost, TheHostShowsAndHidesTheWindow)
     EXPECT_TRUE(display.waitVisible(title, false));
 }
 
-TEST(PanelHost, EndDoesNotWaitForAWorkerStuckOnTheNetwork)
+// A server on loopback that takes connections (the kernel completes them) and never answers.
+// Its root URL goes to `root`; the caller closes the socket returned.
+int SilentServer(QString& root)
 {
-    // A server that takes connections and never answers: the catalogue refresh started at
-    // start-up hangs on it until its stall time-out, far beyond this test's patience.
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::listen(listener, 16), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const QString root = QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port));
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 16) != 0
+        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    root = QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port));
+    return listener;
+}
+
+TEST(PanelHost, EndDoesNotWaitForAWorkerStuckOnTheNetwork)
+{
+    // The catalogue refresh started at start-up hangs on a silent server until its stall
+    // time-out, far beyond this test's patience.
+    QString root;
+    const int listener = SilentServer(root);
+    ASSERT_GE(listener, 0);
 
     HostSession host({QStringLiteral("--class"), QStringLiteral("厨房")}, {}, [&](const QString& home) {
         const QString library = home + QStringLiteral("/Documents/Tessellary");
@@ -227,6 +239,28 @@ TEST(PanelHost, EndDoesNotWaitForAWorkerStuckOnTheNetwork)
     });
     ASSERT_NE(PanelWindow(host), 0u);
 
+    host.send(QStringLiteral("end"));
+    EXPECT_EQ(PanelExitCode(host), 0);
+    ::close(listener);
+}
+
+TEST(PanelHost, TheWindowAppearsBehindAServerThatNeverAnswers)
+{
+    // Without a stored catalogue the panel asks the server for it before it shows its window.
+    QString root;
+    const int listener = SilentServer(root);
+    ASSERT_GE(listener, 0);
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const auto started = std::chrono::steady_clock::now();
+    HostSession host({QStringLiteral("--class"), QStringLiteral("厨房")}, display.name(), [&](const QString& home) {
+        test::WritePanelSetting(home, QStringLiteral("ServerRoot"), root);
+    });
+    EXPECT_TRUE(display.waitVisible(QStringLiteral("Plinthos-Casa"), true));
+    const auto shown = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    RecordProperty("WindowShownAfterMs", static_cast<int>(shown.count()));
+    // The request gives up after 5 s; three stall time-outs would take a minute.
+    EXPECT_LT(shown, std::chrono::seconds(10));
     host.send(QStringLiteral("end"));
     EXPECT_EQ(PanelExitCode(host), 0);
     ::close(listener);

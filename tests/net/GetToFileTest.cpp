@@ -81,6 +81,10 @@ TEST_P(GetToFileTest, NotFoundFailsAndLeavesNoFileOrAnEmptyOne)
 {
     WriteAll(target_, "old content");
     EXPECT_FALSE(get(QStringLiteral("/files/missing.bin")));
+    // The error page is read like any body, with progress, before the call fails.
+    const std::vector<std::int64_t> reports = progress_.values(kTagWParam);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_GT(reports.back(), 0);
     if (leavesEmptyFileOnFailure()) {
         ASSERT_TRUE(QFileInfo::exists(target_));
         EXPECT_EQ(QFileInfo(target_).size(), 0);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,7 +50,8 @@ RawListener::RawListener(std::vector<Step> script) : script_(std::move(script))
 
 RawListener::~RawListener()
 {
-    // Shutting the socket down wakes the blocked accept.
+    // Shutting the socket down wakes the blocked accept; a held connection sees stopping_.
+    stopping_ = true;
     ::shutdown(listenFd_, SHUT_RDWR);
     thread_.join();
     ::close(listenFd_);
@@ -119,6 +121,20 @@ void RawListener::handle(int fd, const Step& step, size_t index)
         }
     }
     SendAll(fd, step.reply);
+    if (step.end == End::Reset) {
+        // A zero linger time makes close send a reset instead of the orderly end.
+        const linger abort{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        return;
+    }
+    if (step.end == End::Hold) {
+        while (!stopping_) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, 50) > 0 && ::recv(fd, buffer, sizeof buffer, 0) <= 0)
+                return;
+        }
+        return;
+    }
     ::shutdown(fd, SHUT_WR);
     // Let the client read the reply before the socket goes.
     while (::recv(fd, buffer, sizeof buffer, 0) > 0) {

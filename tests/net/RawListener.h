@@ -2,12 +2,13 @@
 // A TCP listener on 127.0.0.1 that records the exact bytes of every request it receives and
 // answers each connection by a script: the n-th connection gets the n-th step, the last step
 // repeats. A step either closes the connection at once or reads one whole request (headers and
-// Content-Length body, answering "Expect: 100-continue") and sends a canned reply. A TLS
+// Content-Length body, answering "Expect: 100-continue"), sends the step's bytes and then closes
+// the connection, resets it, or holds it open without a word until the listener goes. A TLS
 // handshake is recorded and the connection closed.
 
 #include <QString>
 
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,13 +18,17 @@ namespace blockdock::test {
 
 class RawListener {
 public:
+    // What follows the reply bytes.
+    enum class End { Close, Reset, Hold };
     struct Step {
         bool closeAtOnce = false;
         std::string reply;
+        End end = End::Close;
     };
 
     static Step Reply(int status, const std::string& body);
     static Step CloseAtOnce() { return {true, {}}; }
+    static Step Send(std::string bytes, End end = End::Close) { return {false, std::move(bytes), end}; }
 
     explicit RawListener(std::vector<Step> script);
     ~RawListener();
@@ -44,6 +49,7 @@ private:
     std::vector<Step> script_;
     int listenFd_ = -1;
     int port_ = 0;
+    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
     std::thread thread_;

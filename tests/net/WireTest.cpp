@@ -6,6 +6,7 @@
 #include "RawListener.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,10 @@ TEST_P(WireTest, GetRequestLineAndHeaders)
     const Expected& want = expected[GetParam()];
     EXPECT_EQ(RequestLine(request), want.requestLine);
     EXPECT_EQ(HeaderValue(request, "Host"), "127.0.0.1:" + std::to_string(listener_->port()));
+    // Only back end 1 bypasses proxy caches, with both fields a proxy may look at.
+    const std::string noCache = GetParam() == 1 ? "no-cache" : "";
+    EXPECT_EQ(HeaderValue(request, "Pragma"), noCache);
+    EXPECT_EQ(HeaderValue(request, "Cache-Control"), noCache);
     if (want.readerHeaders) {
         EXPECT_EQ(HeaderValue(request, "User-Agent"), "Raw HTML Reader");
         EXPECT_EQ(HeaderValue(request, "app"), "'Blockdock'");
@@ -150,6 +155,8 @@ TEST_P(WireTest, UploadRequestAndBody)
     EXPECT_EQ(HeaderValue(request, "User-Agent"), agents[GetParam()]);
     EXPECT_EQ(HeaderValue(request, "Content-Type"), "multipart/form-data; boundary=" + kBoundary);
     EXPECT_EQ(HeaderValue(request, "Content-Length"), std::to_string(expectedBody.size()));
+    EXPECT_EQ(HeaderValue(request, "Pragma"), GetParam() == 1 ? "no-cache" : "");
+    EXPECT_EQ(HeaderValue(request, "Cache-Control"), GetParam() == 1 ? "no-cache" : "");
     EXPECT_EQ(BodyOf(request), expectedBody);
 }
 
@@ -231,6 +238,50 @@ TEST_P(WireTest, MissingUploadFileFails)
                                       dir_.filePath(QStringLiteral("missing.dwg")), reply, nullptr));
     // Nothing goes out that the server could take for an empty block.
     EXPECT_EQ(listener_->connections(), 0) << firstRequest();
+}
+
+// Addresses come from server replies. Only http and https are ever fetched, directly or by a
+// redirect: another scheme could make a back end send chosen bytes to any local port.
+TEST_P(WireTest, OnlyWebAddressesAreFetched)
+{
+    RawListener victim({RawListener::Reply(200, "reached")});
+    const std::string port = std::to_string(victim.port());
+    const std::string gopher = "gopher://127.0.0.1:" + port + "/_QUIT%0d%0aSET%20x%0d%0a";
+    const std::string addresses[] = {
+        gopher,
+        "dict://127.0.0.1:" + port + "/d:x",
+        "ftp://127.0.0.1:" + port + "/x.zip",
+        "telnet://127.0.0.1:" + port,
+        "file:///etc/hostname",
+        "http+unix://127.0.0.1:" + port + "/x",
+    };
+    const auto redirectTo = [](const std::string& location) {
+        return RawListener::Send("HTTP/1.1 302 Found\r\nLocation: " + location
+                                 + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    };
+    std::vector<std::pair<std::string, std::unique_ptr<RawListener>>> cases;
+    for (const std::string& address : addresses)
+        cases.emplace_back(address, nullptr);
+    for (const std::string& address : {gopher, std::string("file:///etc/hostname")})
+        cases.emplace_back("redirect to " + address, std::make_unique<RawListener>(std::vector{redirectTo(address)}));
+
+    const QString upload = writeUploadFile(QStringLiteral("a.dwg"), "x");
+    for (const auto& [name, redirector] : cases) {
+        SCOPED_TRACE(name);
+        const QString url = redirector ? redirector->url(QStringLiteral("/p.zip")) : QString::fromStdString(name);
+        const QString target = dir_.filePath(QStringLiteral("got.bin"));
+        QString reply;
+        EXPECT_FALSE(backend().getToFile(url, target, {}));
+        EXPECT_LE(QFileInfo(target).size(), 0);
+        EXPECT_FALSE(backend().postForm(url, {}, reply));
+        EXPECT_EQ(reply, QString());
+        // Back ends 0 and 1 follow no redirect of an upload and leave the status to the caller.
+        const bool uploaded = backend().uploadFile(url, {}, upload, reply, nullptr);
+        if (!redirector) {
+            EXPECT_FALSE(uploaded);
+        }
+    }
+    EXPECT_EQ(victim.connections(), 0) << victim.requests().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WireTest, ::testing::Values(0, 1, 2), BackendName);
