@@ -293,9 +293,11 @@ TEST_F(ChooserTest, OnlyTheCloseButtonOrDoneEndsTheChooser)
     EXPECT_EQ(file.readAll(), before);
 }
 
-TEST_F(ChooserTest, DoneWithoutAnyFileCreatesTheLibraryRoot)
+// Without ~/Documents the data root is missing as well: every level is made.
+TEST_F(ChooserTest, DoneWithoutAnyFileCreatesTheLibraryRootWithItsParents)
 {
     UseCatalogue({1});
+    root = temp.file(QStringLiteral("Documents/Tessellary"));
     auto dialog = Open();
     Choose(*dialog, U("T1-1"));
     Press(*dialog, CSelClassDlg::DoneId);
