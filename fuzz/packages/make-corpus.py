@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the seed archives of fuzz_extract_zip into corpus/: a package, the name encodings,
-hostile names, a link, and damaged archives. ./make-corpus.py"""
+"""Writes the seed archives of fuzz_extract_zip and fuzz_install_package into corpus/: a package,
+the name encodings, hostile names, entries outside the library, a link, and damaged archives.
+./make-corpus.py"""
 import io
 import os
 import stat
 import zipfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
@@ -19,8 +21,16 @@ class RawNameInfo(zipfile.ZipInfo):
         return self.raw_name, self.flag_bits & ~0x800
 
 
-def entry(name, data=b"", raw_name=None, link=False, stored=False):
+def unicode_path(name, header_name):
+    """An Info-ZIP Unicode Path extra field naming header_name's entry in UTF-8."""
+    utf8 = name.encode("utf-8")
+    body = b"\x01" + zlib.crc32(header_name).to_bytes(4, "little") + utf8
+    return (0x7075).to_bytes(2, "little") + len(body).to_bytes(2, "little") + body
+
+
+def entry(name, data=b"", raw_name=None, link=False, stored=False, extra=b""):
     info = zipfile.ZipInfo(name, DATE) if raw_name is None else RawNameInfo(name, DATE)
+    info.extra = extra
     info.compress_type = zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED
     if link:
         info.create_system = 3
@@ -66,6 +76,10 @@ def main():
                                      entry("/tmp/absolute.dwg", b"x"), entry("C:\\escape.dwg", b"x"),
                                      entry("a/../../escape.dwg", b"x"), entry("ok.dwg", b"ok")),
         "link.zip": archive(entry("L/link", b"/etc", link=True), entry("L/link/planted.dwg", b"x")),
+        "outside-the-library.zip": archive(entry("Kitchen_tempDel/Sink.dwg", b"x"), entry("Other/01..Cups/Cup.dwg", b"x"),
+                                           entry("version.ini", b"[version]\r\nOther=99\r\n"),
+                                           entry(".staging/Kitchen/x.dwg", b"x"), entry("Kitchen/01..Sinks/Sink.dwg", b"new")),
+        "unicode-path.zip": archive(entry("x", b"u", raw_name=b"chair.dwg", extra=unicode_path("椅子.dwg", b"chair.dwg"))),
         "bad-checksum.zip": patch_crc(kitchen, 1),
         "truncated.zip": kitchen[: len(kitchen) // 2],
         "empty-archive.zip": archive(),

@@ -51,9 +51,13 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     std::signal(SIGPIPE, SIG_IGN);
     // Both checks come before the toolkit starts, so a refused start needs no display.
     const QString tail = CommandLineTail(Arguments(argc, argv));
+    // Without the lock a second panel could share the data tree: no lock, no panel.
     const std::optional<QString> runtimeDir = UserRuntimeDirectory();
-    if (runtimeDir && !AcquireInstanceLock(*runtimeDir))
+    if (!runtimeDir || !AcquireInstanceLock(*runtimeDir)) {
+        if (!runtimeDir)
+            std::fprintf(stderr, "blockdock: no private runtime folder for the instance lock\n");
         return 0;
+    }
     if (tail.isEmpty())
         return 0;
 

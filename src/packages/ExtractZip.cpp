@@ -210,6 +210,8 @@ Copy Extraction::copy(const unz_file_info64& info, int fd)
             std::printf("error in writing extracted file\n");
             break;
         }
+        // minizip hands out no more than the declared size, so an entry that holds more stops
+        // there and fails its checksum at close: the space check's sum of sizes holds.
         total += static_cast<ZPOS64_T>(read);
     }
     ::close(fd);
@@ -252,6 +254,7 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& destDir, Message
 
     const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
     std::vector<char> nameBytes(kNameBufferSize);
+    std::vector<char> extraBytes(kNameBufferSize);
     if (!buffer) {
         std::printf("Error allocating memory\n");
         std::fflush(stdout);
@@ -260,15 +263,16 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& destDir, Message
     Extraction extraction(archive.get(), buffer.get(), progressWindow);
     for (ZPOS64_T i = 0; i < count; ++i) {
         unz_file_info64 info{};
-        const int status = unzGetCurrentFileInfo64(archive.get(), &info, nameBytes.data(),
-                                                   static_cast<uLong>(nameBytes.size()), nullptr, 0, nullptr, 0);
+        const int status = unzGetCurrentFileInfo64(archive.get(), &info, nameBytes.data(), static_cast<uLong>(nameBytes.size()),
+                                                   extraBytes.data(), static_cast<uLong>(extraBytes.size()), nullptr, 0);
         if (status != UNZ_OK) {
             std::printf("error %d with zipfile in unzGetCurrentFileInfo\n", status);
             extraction.fail();
             break;
         }
         const QByteArray raw(nameBytes.data(), static_cast<qsizetype>(std::min<uLong>(info.size_filename, kNameBufferSize)));
-        const QString name = DecodeZipEntryName(raw, (info.flag & kZipUtf8Flag) != 0);
+        const QByteArray extra(extraBytes.data(), static_cast<qsizetype>(std::min<uLong>(info.size_file_extra, kNameBufferSize)));
+        const QString name = DecodeZipEntryName(raw, (info.flag & kZipUtf8Flag) != 0, extra);
         if (extraction.entry(info, name, destDir) == Copy::Stop)
             break;
         if (i + 1 < count) {
@@ -284,6 +288,22 @@ ExtractResult ExtractZip(const QString& zipPath, const QString& destDir, Message
     result.complete = result.complete && extraction.complete();
     std::fflush(stdout);
     return result;
+}
+
+std::optional<std::uint64_t> DeclaredUnpackedSize(const QString& zipPath)
+{
+    const Archive archive = OpenArchive(zipPath);
+    if (!archive)
+        return std::nullopt;
+    std::uint64_t total = 0;
+    for (int status = unzGoToFirstFile(archive.get()); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(archive.get())) {
+        unz_file_info64 info{};
+        if (status != UNZ_OK || unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return std::nullopt;
+        // Saturates rather than wraps, so lying sizes cannot add up to a small number.
+        total = info.uncompressed_size > UINT64_MAX - total ? UINT64_MAX : total + info.uncompressed_size;
+    }
+    return total;
 }
 
 } // namespace blockdock

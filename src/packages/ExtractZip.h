@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+
 namespace blockdock {
 
 class MessagePump;
@@ -22,5 +25,9 @@ struct ExtractResult {
 // when given, once per new value. Diagnostic lines go to standard output. Any thread; the
 // caller makes sure no two extractions write the same folder.
 [[nodiscard]] ExtractResult ExtractZip(const QString& zipPath, const QString& destDir, MessagePump* progressWindow);
+
+// The sum of the unpacked sizes the archive's entries declare; none when the archive (zipPath
+// itself) or its directory cannot be read. Extraction stops an entry that runs past its size.
+std::optional<std::uint64_t> DeclaredUnpackedSize(const QString& zipPath);
 
 } // namespace blockdock

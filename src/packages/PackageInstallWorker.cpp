@@ -1,6 +1,5 @@
 #include "PackageInstallWorker.h"
 
-#include "ExtractZip.h"
 #include "HttpTransport.h"
 #include "IniFile.h"
 #include "InstallSwap.h"
@@ -8,8 +7,8 @@
 #include "MessagePump.h"
 #include "SafeName.h"
 
+#include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 
 namespace blockdock {
 namespace {
@@ -25,40 +24,51 @@ void Finish(MessagePump& panel, bool installed)
     Report(panel, 1, installed ? 1 : 0);
 }
 
+// True without a checksum in the catalogue; otherwise the package must match it.
+bool MatchesChecksum(const QString& package, const QString& sha256)
+{
+    if (sha256.isEmpty())
+        return true;
+    QFile file(package);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return false;
+    return sha256.size() == 64 && QString::fromLatin1(hash.result().toHex()) == sha256.toLower();
+}
+
+// Download, checksum, unpacking and commit; false leaves the installed library and its version as
+// they were.
+bool Install(const PackageInstallJob& job, MessagePump& panel)
+{
+    const QString& root = job.libraryRoot;
+    const QString& library = job.library;
+    if (!IsLibraryName(library))
+        return false;
+    // An install of this library that never committed left the last complete copy aside.
+    RestoreSwappedLibrary(root, library);
+    DiscardStaging(root);
+
+    const QString package = LibraryFolderPath(root, library) + QStringLiteral(".zip");
+    QFile::remove(package);
+    if (!HttpGetToFile(job.record.url, package, &panel, 0) || !MatchesChecksum(package, job.record.sha256)
+        || !UnpackAndCommit(package, root, library, &panel))
+        return false;
+    // A failed write leaves the previous version recorded, so the update is offered again.
+    (void)WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), library, job.record.ver);
+    FinishCommittedLibrary(root, library);
+    return true;
+}
+
 } // namespace
 
 void PackageInstallWorker(const PackageInstallJob& job, MessagePump& panel) noexcept
 {
-    const QString& root = job.libraryRoot;
-    const QString& library = job.library;
-    if (root.isEmpty()) {
+    if (job.libraryRoot.isEmpty()) {
         Report(panel, 5, 0);
         return;
     }
     Report(panel, 4, 0);
-    if (!IsSafePathComponent(library)) {
-        Finish(panel, false);
-        return;
-    }
-    // An install of this library that never committed left the last complete copy aside.
-    RestoreSwappedLibrary(root, library);
-
-    const QString package = LibraryFolderPath(root, library) + QStringLiteral(".zip");
-    QFile::remove(package);
-    if (!HttpGetToFile(job.record.url, package, &panel, 0) || !SwapOutLibrary(root, library)) {
-        Finish(panel, false);
-        return;
-    }
-    const ExtractResult extracted = ExtractZip(package, root, &panel);
-    if (!extracted.opened || !extracted.complete || !QFileInfo(LibraryFolderPath(root, library)).isDir()) {
-        DiscardLibraryInstall(root, library);
-        Finish(panel, false);
-        return;
-    }
-    CommitSwappedLibrary(root, library);
-    // A failed write leaves the previous version recorded, so the update is offered again.
-    (void)WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), library, job.record.ver);
-    Finish(panel, true);
+    Finish(panel, Install(job, panel));
 }
 
 } // namespace blockdock

@@ -1,6 +1,6 @@
 #pragma once
 // The bytes of zip entry names. The maker's packages name entries in GBK (code page 936); other
-// tools write UTF-8, flagged or not.
+// tools write UTF-8, flagged, or with an Info-ZIP Unicode Path extra field beside a legacy name.
 
 #include <QByteArray>
 #include <QString>
@@ -10,8 +10,10 @@ namespace blockdock {
 // General purpose bit 11: the name is UTF-8.
 inline constexpr unsigned long kZipUtf8Flag = 1u << 11;
 
-// UTF-8 when flagged or when the bytes are valid UTF-8, otherwise GBK.
-QString DecodeZipEntryName(const QByteArray& raw, bool utf8Flag);
+// UTF-8 when flagged, or the UTF-8 name of a Unicode Path extra field (0x7075) whose CRC matches
+// raw. Otherwise GBK, and UTF-8 only when raw is not valid GBK but is valid UTF-8: many GBK
+// names are valid UTF-8 too, and would come out as other characters.
+QString DecodeZipEntryName(const QByteArray& raw, bool utf8Flag, const QByteArray& extraField = {});
 
 struct EncodedZipName {
     QByteArray bytes;

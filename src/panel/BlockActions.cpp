@@ -324,8 +324,8 @@ void PanelController::resyncShownLibraries()
     for (const ShownLibrary& shown : ReadShowList(root.path)) {
         if (counted >= kMaxShownLibraries)
             break;
-        // Only a plain folder name may reach the disk.
-        if (shown.name.isEmpty() || !IsSafePathComponent(shown.name))
+        // Only a plain folder name that the root does not use itself may reach the disk.
+        if (!IsLibraryName(shown.name))
             continue;
         ++counted;
         const QString folder = root.path + u'/' + shown.name;

@@ -3,8 +3,8 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,12 +26,18 @@ bool WriteAll(int fd, const char* data, qsizetype size)
     return true;
 }
 
-mode_t CreationMode()
+// A new file beside target, created 0666 so the kernel applies the umask as to any new file;
+// the umask itself is process-wide and never touched.
+int CreateTemporary(const QByteArray& prefix, QByteArray& name)
 {
-    // mkstemp creates 0600; give the file the mode an ordinary create would.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix + QByteArray::number(random(), 36);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -41,15 +47,16 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
     const QByteArray target = QFile::encodeName(path);
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash == 0 ? 1 : slash);
-    QByteArray temp = (slash < 0 ? QByteArray() : target.left(slash + 1)) + '.'
-                      + target.mid(slash + 1) + ".XXXXXX";
+    const QByteArray prefix = (slash < 0 ? QByteArray() : target.left(slash + 1)) + '.' + target.mid(slash + 1) + '.';
 
-    const int fd = ::mkstemp(temp.data());
+    QByteArray temp;
+    const int fd = CreateTemporary(prefix, temp);
     if (fd < 0)
         return false;
+    // A replaced file keeps its mode.
     struct stat existing {};
-    const mode_t mode = ::stat(target.constData(), &existing) == 0 ? (existing.st_mode & 07777) : CreationMode();
-    const bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    const bool modeKept = ::stat(target.constData(), &existing) != 0 || ::fchmod(fd, existing.st_mode & 07777) == 0;
+    const bool ok = modeKept && WriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok || ::rename(temp.constData(), target.constData()) != 0) {
         ::unlink(temp.constData());
         return false;

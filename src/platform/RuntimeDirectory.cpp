@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 namespace blockdock {
+namespace {
 
-std::optional<QString> UserRuntimeDirectory()
+// The folder, created 0700 when missing; none when it is not a real folder of this user that
+// only the user can reach.
+std::optional<QString> PrivateFolder(const QString& dir)
 {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    const QString dir = (xdg && *xdg) ? QFile::decodeName(xdg) + QStringLiteral("/blockdock")
-                                      : QStringLiteral("/tmp/blockdock-%1").arg(getuid());
     const QByteArray native = QFile::encodeName(dir);
     if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         qCWarning(lcBlockdock) << "cannot create" << dir;
@@ -29,6 +29,18 @@ std::optional<QString> UserRuntimeDirectory()
     if ((st.st_mode & 077) != 0 && chmod(native.constData(), 0700) != 0)
         return std::nullopt;
     return dir;
+}
+
+} // namespace
+
+std::optional<QString> UserRuntimeDirectory()
+{
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && *xdg) {
+        if (std::optional<QString> dir = PrivateFolder(QFile::decodeName(xdg) + QStringLiteral("/blockdock")))
+            return dir;
+    }
+    return PrivateFolder(QStringLiteral("/tmp/blockdock-%1").arg(getuid()));
 }
 
 } // namespace blockdock

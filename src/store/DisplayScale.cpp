@@ -18,8 +18,9 @@ int Trunc(double value)
 float ScaleFromRate(const QString& rate, int width, int height)
 {
     if (rate != u"-1") {
+        // "nan" and "inf" parse too; neither is a scale.
         const double value = DecimalToDouble(rate);
-        return (value < 1.0 || value > 5.0) ? 1.0f : static_cast<float>(value);
+        return (!std::isfinite(value) || value < 1.0 || value > 5.0) ? 1.0f : static_cast<float>(value);
     }
     if (width <= 1800 && height <= 1800)
         return 1.0f;

@@ -38,6 +38,7 @@ LibraryRecord ReadRecord(const pugi::xml_node item)
         *value = XmlString(found.child_value());
         cursor = found;
     }
+    record.sha256 = XmlString(item.attribute("sha256").value());
     return record;
 }
 
@@ -57,6 +58,13 @@ void WalkCatalogue(const pugi::xml_document& doc, LibraryCatalogue& catalogue)
     }
 }
 
+// A reply is a catalogue only with a top-level root element; an error page that happens to be
+// XML is not one and must not replace the stored catalogue.
+bool ParsesAsCatalogue(const QString& text, pugi::xml_document& doc)
+{
+    return !text.isEmpty() && ParseXmlText(text, doc) && doc.child("root");
+}
+
 } // namespace
 
 QString CatalogueFilePath(const QString& libraryRoot)
@@ -69,7 +77,7 @@ void ParseCatalogue(LibraryCatalogue& catalogue, const QString& text, const QStr
     pugi::xml_document doc;
     {
         std::lock_guard lock(CatalogueFileLock());
-        if (!text.isEmpty() && ParseXmlText(text, doc))
+        if (ParsesAsCatalogue(text, doc))
             (void)WriteFileAtomically(CatalogueFilePath(libraryRoot), EncodeXmlText(text));
         else
             LoadXmlFile(CatalogueFilePath(libraryRoot), doc);
@@ -80,7 +88,7 @@ void ParseCatalogue(LibraryCatalogue& catalogue, const QString& text, const QStr
 bool StoreCatalogueReply(const QString& text, const QString& libraryRoot)
 {
     pugi::xml_document doc;
-    if (text.isEmpty() || !ParseXmlText(text, doc))
+    if (!ParsesAsCatalogue(text, doc))
         return false;
     std::lock_guard lock(CatalogueFileLock());
     return WriteFileAtomically(CatalogueFilePath(libraryRoot), EncodeXmlText(text));

@@ -15,6 +15,9 @@ struct LibraryRecord {
     QString ver;
     QString size;
     QString describe;
+    // The item's optional sha256 attribute: the package's SHA-256 in hex; empty when absent.
+    // Defaulted, so records written out field by field need not name it.
+    QString sha256 = {};
 };
 
 // Key: the type's ordinal as "%03d_" followed by its id, so plain key order is document order.
@@ -22,12 +25,14 @@ using LibraryCatalogue = std::map<QString, std::vector<LibraryRecord>>;
 
 QString CatalogueFilePath(const QString& libraryRoot);
 
-// Replaces catalogue from text when text parses as XML, storing text in "NewAllGalleryType.xml"
-// (in the encoding its declaration names; the library root is not created for it). Otherwise
-// the stored file is read. Every read and write of the file, from any thread, takes one lock. A document without a top-level root element leaves catalogue as it was.
+// Replaces catalogue from text when text parses as XML with a top-level root element, storing
+// text in "NewAllGalleryType.xml" (in the encoding its declaration names; the library root is
+// not created for it). Otherwise the stored file is read. Every read and write of the file, from
+// any thread, takes one lock. A stored document without a top-level root element leaves
+// catalogue as it was.
 void ParseCatalogue(LibraryCatalogue& catalogue, const QString& text, const QString& libraryRoot);
 
-// Stores text in "NewAllGalleryType.xml" when it parses as XML. False when it does not or the
+// Stores text in "NewAllGalleryType.xml" when it parses as XML with a top-level root element. False when it does not or the
 // write fails (library root missing, disk full); the stored file then stays as it was.
 bool StoreCatalogueReply(const QString& text, const QString& libraryRoot);
 

@@ -76,8 +76,9 @@ void AddLibraries(LibraryNode& root)
     for (const ShownLibrary& shown : ReadShowList(root.path)) {
         if (libraries.size() >= static_cast<size_t>(kMaxShownLibraries))
             break;
-        // Names come from the server and the host: only a plain folder name may reach the disk.
-        if (!IsSafePathComponent(shown.name))
+        // Names come from the server and the host: only a plain folder name may reach the disk, and
+        // none that the library root uses for itself.
+        if (!IsLibraryName(shown.name))
             continue;
         const QString folder = root.path + u'/' + shown.name;
         if (!QFileInfo::exists(folder))
@@ -97,12 +98,13 @@ void AddLibraries(LibraryNode& root)
 void LoadLibraries(std::unique_ptr<LibraryNode>& root, const QString& libraryRoot, TimerService& timers)
 {
     if (root) {
-        root->files.clear();
+        // The list in memory holds the inserts of this run, which the file may not have yet.
+        KeepExistingRecent(*root);
         root->folders.clear();
     } else {
         root = MakeNode(QString(), kRootTitle, libraryRoot, kDirKind);
+        LoadRecentList(*root);
     }
-    LoadRecentList(*root);
     AddLibraries(*root);
     timers.start(kTabsRebuildTimer, kTabsRebuildDelayMs);
 }

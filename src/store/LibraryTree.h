@@ -33,7 +33,9 @@ public:
 };
 
 // Rebuilds the whole tree in place, keeping the root node object; creates the root (path
-// libraryRoot) on the first call. Node references taken before are invalid afterwards.
+// libraryRoot) on the first call, with the recently-used list from its file. Later calls keep the
+// list in memory, which holds this run's inserts, less the entries whose files are gone. Node
+// references taken before, other than those of the recently-used entries, are invalid afterwards.
 void LoadLibraries(std::unique_ptr<LibraryNode>& root, const QString& libraryRoot, TimerService& timers);
 
 // Rebuilds one top-level entry: kRecentSection, kFavouritesSection, or the path of a library or

@@ -35,6 +35,11 @@ bool IsDwgPath(const QString& path)
     return path.right(4).toLower() == u".dwg";
 }
 
+bool IsKept(const QString& path)
+{
+    return !path.isEmpty() && IsDwgPath(path) && QFileInfo::exists(path);
+}
+
 // Files before folders, depth-first.
 bool TreeHoldsPath(const LibraryNode& node, const QString& path)
 {
@@ -68,12 +73,17 @@ void LoadRecentList(LibraryNode& root)
         return;
     for (const pugi::xml_node item : doc.child("root").children("Item")) {
         QString path = XmlString(item.attribute("path").value());
-        if (path.isEmpty() || !IsDwgPath(path) || !QFileInfo::exists(path))
+        if (!IsKept(path))
             continue;
         QString title = FileTitleFromPath(path, false);
         AddChildNode(root, MakeNode(kRootTitle, std::move(title), std::move(path), kFileKind, XmlString(item.attribute("des").value())),
                      false);
     }
+}
+
+void KeepExistingRecent(LibraryNode& root)
+{
+    std::erase_if(root.files, [](const auto& entry) { return !IsKept(entry->path); });
 }
 
 bool AddRecent(LibraryNode& root, int currentTab, const LibraryNode& block)
@@ -91,8 +101,6 @@ void SaveRecentList(const LibraryNode* root)
     if (!root)
         return;
     const QString file = RecentFilePath(root->path);
-    if (!QFileInfo::exists(file))
-        return;
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<root>\r");
     const size_t count = std::min(root->files.size(), static_cast<size_t>(kMaxSavedRecent));
     for (size_t i = 0; i < count; ++i) {

@@ -19,6 +19,10 @@ QString RecentFilePath(const QString& libraryRoot);
 // in file order, duplicates included. A missing or broken file gives an empty list.
 void LoadRecentList(LibraryNode& root);
 
+// Drops the entries of root's files whose path no longer names an existing ".dwg" file, as a load
+// from the file would.
+void KeepExistingRecent(LibraryNode& root);
+
 // Puts a copy of block (title, path, description) first, unless currentTab is the recently-used
 // tab or an entry with that path is listed. True when it was added.
 bool AddRecent(LibraryNode& root, int currentTab, const LibraryNode& block);
@@ -27,7 +31,8 @@ bool AddRecent(LibraryNode& root, int currentTab, const LibraryNode& block);
 // (a block of an installed library or of the favourites), with name as title and no description.
 bool AddRecentSearchResult(LibraryNode& root, int currentTab, const QString& localPath, const QString& name);
 
-// Writes the newest entries over "RecentlyUse.xml", only when root exists and the file does.
+// Writes the newest entries to "RecentlyUse.xml", creating it when it is missing, when root
+// exists. The library root is not created for it.
 void SaveRecentList(const LibraryNode* root);
 
 } // namespace blockdock

@@ -1,11 +1,11 @@
 #include "ShowLibrary.h"
 
+#include "FileOps.h"
 #include "MessagePump.h"
 #include "PromptService.h"
 #include "SafeName.h"
 #include "ShowList.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -26,13 +26,26 @@ Prompt LimitPrompt()
 
 } // namespace
 
+Prompt LibraryRootPrompt(const QString& libraryRoot)
+{
+    Prompt prompt;
+    prompt.caption = QStringLiteral("Plinthos");
+    prompt.line1 = QStringLiteral("图库文件夹无法写入");
+    prompt.line2 = libraryRoot;
+    prompt.okText = QStringLiteral("确定");
+    return prompt;
+}
+
 ShowLibraryOutcome ShowLibrary(const QString& libraryRoot, const QString& name, PromptService& prompts,
                                LibraryChooser& chooser, MessagePump& panel)
 {
     // The name becomes a folder under the library root; an empty one is listed and never shown.
-    if (!name.isEmpty() && !IsSafePathComponent(name))
+    if (!name.isEmpty() && !IsLibraryName(name))
         return ShowLibraryOutcome::Refused;
-    QDir().mkdir(libraryRoot);
+    if (!MakeDirs(libraryRoot)) {
+        (void)prompts.ask(LibraryRootPrompt(libraryRoot));
+        return ShowLibraryOutcome::Refused;
+    }
     if (!QFileInfo::exists(ShowFilePath(libraryRoot)))
         (void)WriteShowList(libraryRoot, {});
 

@@ -1,9 +1,8 @@
 #include "ShowList.h"
 
 #include "AtomicFile.h"
+#include "FileOps.h"
 #include "XmlText.h"
-
-#include <QDir>
 
 #include <string>
 
@@ -60,7 +59,7 @@ std::vector<ShownLibrary> ReadShowList(const QString& libraryRoot)
 
 bool WriteShowList(const QString& libraryRoot, const std::vector<ShownLibrary>& libraries)
 {
-    QDir().mkdir(libraryRoot);
+    MakeDirs(libraryRoot);
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("root");
     for (const ShownLibrary& library : libraries) {

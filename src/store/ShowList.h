@@ -23,7 +23,7 @@ QString ShowFilePath(const QString& libraryRoot);
 std::vector<ShownLibrary> ReadShowList(const QString& libraryRoot);
 
 // The chooser's save: the whole list, every item with its describe attribute, in UTF-8.
-// Creates the library root (one level) when it is missing.
+// Creates the library root, with every missing level, when it is missing.
 bool WriteShowList(const QString& libraryRoot, const std::vector<ShownLibrary>& libraries);
 
 // Appends an item without attributes, keeping the rest of the file as it is. A broken file is

@@ -118,18 +118,21 @@ TEST_F(ExtractZipTest, CreatesFoldersThatHaveNoEntryAndReplacesFiles)
     EXPECT_EQ(ReadBytes(root_ + u"/dest/x/y/z.dwg"_s), "packed");
 }
 
-TEST_F(ExtractZipTest, NamesInEitherEncodingLandUnderTheirOwnNames)
+// The decoder's table is ZipEntryNameTest's; here the names and extra fields reach it.
+TEST_F(ExtractZipTest, NamesLandUnderTheirDecodedNames)
 {
+    ZipEntry unicodePath("chair.dwg", "unicode");
+    unicodePath.extraField = UnicodePathField(u"椅子.dwg"_s, "chair.dwg");
     WriteZip(root_ + u"/p.zip"_s, {
-                                      {QByteArray("\xc9\xb3\xb7\xa2/gbk.dwg"), "gbk"},  // 沙发
-                                      {u"沙发/utf8.dwg"_s.toUtf8(), "utf8"},
+                                      {QByteArray("\xc7\xbd/\xc4\xa3/\xc6\xbd.dwg"), "gbk"},  // 墙/模/平.dwg
                                       {u"沙发/flagged.dwg"_s.toUtf8(), "flagged", ZipEntry::Utf8Flag},
+                                      unicodePath,
                                   });
 
     EXPECT_TRUE(extract(root_ + u"/p.zip"_s, root_ + u"/dest"_s).complete);
 
-    EXPECT_EQ(Tree(root_ + u"/dest"_s),
-              (QStringList{u"沙发"_s, u"沙发/flagged.dwg"_s, u"沙发/gbk.dwg"_s, u"沙发/utf8.dwg"_s}));
+    EXPECT_EQ(Tree(root_ + u"/dest"_s), (QStringList{u"墙"_s, u"墙/模"_s, u"墙/模/平.dwg"_s, u"椅子.dwg"_s, u"沙发"_s,
+                                                     u"沙发/flagged.dwg"_s}));
 }
 
 TEST_F(ExtractZipTest, RefusesWhatIsNotAReadableArchive)

@@ -97,6 +97,21 @@ TEST_F(PackZipTest, RoundTripsThroughExtractZip)
     EXPECT_TRUE(QFileInfo(root_ + u"/back/Fav/nothing here"_s).isDir());
 }
 
+// 682 of the level-one GB2312 characters are valid UTF-8 too when written in GBK, 墙, 模 and 平
+// among them; "€" has no GBK form and travels as flagged UTF-8.
+TEST_F(PackZipTest, ChineseNamesRoundTripThroughExtractZip)
+{
+    const QStringList names{u"墙/模/平.dwg"_s, u"厨房/€ 水槽.dwg"_s, u"餐桌.dwg"_s};
+    for (const QString& name : names)
+        file(u"Lib/"_s + name, name.toUtf8());
+
+    ASSERT_TRUE(PackZip(root_ + u"/Lib"_s, root_ + u"/out.zip"_s));
+    ASSERT_TRUE(ExtractZip(root_ + u"/out.zip"_s, root_ + u"/back"_s, nullptr).complete);
+
+    for (const QString& name : names)
+        EXPECT_EQ(ReadBytes(root_ + u"/back/Lib/"_s + name), name.toUtf8()) << name.toStdString();
+}
+
 TEST_F(PackZipTest, LeavesOutLinksAndSpecialFilesSoItEnds)
 {
     file(u"Fav/x.dwg"_s, "x");

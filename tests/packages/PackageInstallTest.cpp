@@ -1,6 +1,8 @@
 // Package installs over HTTP on loopback: first downloads and updates, every way an install can
-// fail with the previous library and its version kept, the leftover swap folder, an install killed
-// half-way, a disk that fills up, and a real package from the reference server.
+// fail with the previous library and its version kept, hostile package layouts that must touch
+// nothing but the library's own folder, leftovers of earlier installs, installs killed during the
+// extraction and at every rename of the commit, the space check, a disk that fills up, the
+// package checksum, and a real package from the reference server.
 
 #include "ChildProcess.h"
 #include "FileOps.h"
@@ -16,6 +18,7 @@
 #include "../support/TempDir.h"
 #include "ZipFixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -87,10 +90,10 @@ protected:
         ASSERT_TRUE(WriteIniValue(versionFile(), u"version"_s, u"Kitchen"_s, u"2"_s));
     }
 
-    void install()
+    void install(const QString& sha256 = {})
     {
         state_.pendingLibraries = QStringList{u"Kitchen"_s};
-        state_.catalogue[u"001_Home"_s] = {LibraryRecord{u"Kitchen"_s, packageUrl(), u"3"_s, u"100"_s, {}}};
+        state_.catalogue[u"001_Home"_s] = {LibraryRecord{u"Kitchen"_s, packageUrl(), u"3"_s, u"100"_s, {}, sha256}};
         installer_.startInstall();
         installer_.waitForWorker();
         pump_.drain();
@@ -113,9 +116,33 @@ protected:
     {
         return std::any_of(reports_.begin(), reports_.end(), [&](const Message& m) { return m.wParam == wParam; });
     }
+    // What installs may leave behind only while they run: swap folders and staging.
     QStringList swapLeftovers() const
     {
-        return QDir(root_).entryList({u"*_tempDel*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
+        return QDir(root_).entryList({u"*_tempDel*"_s, u".staging"_s}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    // Everything in the root but what an install of Kitchen may change.
+    QMap<QString, QByteArray> outsideKitchen() const
+    {
+        QMap<QString, QByteArray> items = Snapshot(root_);
+        items.removeIf([](QMap<QString, QByteArray>::iterator item) {
+            return item.key() == u"Kitchen.zip" || item.key() == u"version.ini" || item.key().startsWith(u"Kitchen/");
+        });
+        return items;
+    }
+    // Runs the install in a child process, stopped for good at the moment the options name, and
+    // kills it there.
+    void killInstallAt(const QStringList& moment)
+    {
+        ChildProcess child(childProgram(), QStringList{packageUrl(), root_, u"Kitchen"_s, u"3"_s} + moment,
+                           ChildProcess::Read::Stderr);
+        std::optional<std::string> line;
+        while ((line = child.readLine(30000)) && *line != "paused") {
+        }
+        ASSERT_EQ(line, "paused") << "the install never reached " << moment.join(u' ').toStdString();
+        child.kill(SIGKILL);
+        const int status = child.wait();
+        ASSERT_TRUE(WIFSIGNALED(status));
     }
     QString childProgram() const { return QStringLiteral(BLOCKDOCK_BINARY_DIR "/tests/packages/packages_install_child"); }
 
@@ -201,6 +228,78 @@ TEST_F(PackageInstallTest, AFailedUpdateKeepsThePreviousLibraryAndVersion)
     }
 }
 
+// Entries outside Kitchen/ land nowhere, whatever they name, and a failing package leaves every
+// library as it was: the package is unpacked into staging and only Kitchen/ is taken from there.
+TEST_F(PackageInstallTest, APackageTouchesNothingButItsOwnLibraryFolder)
+{
+    const QMap<QString, QByteArray> newLibrary{{u"01..Sinks/"_s, {}}, {u"01..Sinks/Sink.dwg"_s, "new sink"}};
+    struct Case {
+        const char* why;
+        std::vector<ZipEntry> entries;
+        int damaged = -1;       // index of an entry whose checksum is wrong
+        int understated = -1;   // index of an entry that declares 4 bytes and holds more
+        bool installs = false;
+    };
+    const Case cases[] = {
+        {"entries in the swap folder's name, then a damaged one",
+         {{"Kitchen_tempDel/01..Sinks/Old Sink.dwg", "evil"}, {"Kitchen/01..Sinks/Sink.dwg", "new sink"}, {"Kitchen/x.dwg", "x"}}, 2},
+        {"entries of another library, then a damaged one",
+         {{"Kitchen/01..Sinks/Sink.dwg", "new sink"}, {"厨房/01..Cups/Cup.dwg", "evil"}, {"Kitchen/x.dwg", "x"}}, 2},
+        {"entries of other libraries and the root's own files, all whole",
+         {{"Kitchen/01..Sinks/Sink.dwg", "new sink"}, {"Bathroom/Tub.dwg", "evil"}, {"version.ini", "[version]\r\nKitchen=99\r\n"},
+          {"Show.xml", "<root/>"}, {"Kitchen_tempDel.done", "stale"}, {".staging/Kitchen/x.dwg", "x"}},
+         -1, -1, true},
+        {"an entry larger than it declares", {{"Kitchen/01..Sinks/Sink.dwg", "new sink"}, {"Kitchen/big.dwg", QByteArray(100000, 'b')}}, -1, 1},
+        {"the library's name as a file", {{"Kitchen", "not a folder"}}},
+        {"the library's name as a link out of the root", {{"Kitchen", "/tmp", ZipEntry::SymbolicLink}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        reports_.clear();
+        DeleteTree(root_);
+        installOld();
+        installOld(u"厨房"_s);
+        installOld(u"Bathroom"_s);
+        ASSERT_TRUE(WriteIniValue(versionFile(), u"version"_s, u"厨房"_s, u"5"_s));
+        const QString path = temp_.file(u"hostile.zip"_s);
+        WriteZip(path, c.entries);
+        if (c.damaged >= 0)
+            PatchZipField(path, c.damaged, ZipField::Crc, 0xDEADBEEF);
+        if (c.understated >= 0)
+            PatchZipField(path, c.understated, ZipField::UncompressedSize, 4);
+        servePackage(ReadBytes(path));
+        const QMap<QString, QByteArray> others = outsideKitchen();
+
+        install();
+
+        EXPECT_EQ(milestones().back(), std::make_pair(std::uint64_t{1}, std::int64_t{c.installs ? 1 : 0}));
+        EXPECT_EQ(library(), c.installs ? newLibrary : kOldLibrary);
+        EXPECT_EQ(version(), c.installs ? u"3"_s : u"2"_s);
+        EXPECT_EQ(IniFile::load(versionFile()).value(u"version"_s, u"厨房"_s), u"5"_s);
+        EXPECT_EQ(outsideKitchen(), others);
+        EXPECT_EQ(swapLeftovers(), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(temp_.path() + u"/Kitchen"_s)) << "nothing written beside the library root";
+    }
+}
+
+// Leftovers in the install's own names are cleared first, so a commit can neither fail silently
+// nor be undone by the recovery of the next start.
+TEST_F(PackageInstallTest, StaleFilesInTheSwapNamesNeitherFailNorUndoTheInstall)
+{
+    installOld();
+    WriteBytes(root_ + u"/Kitchen_tempDel.done"_s, "a plain file");
+    WriteBytes(root_ + u"/Kitchen_tempDel"_s, "another");
+    servePackage(package(kNewPackage));
+
+    install();
+    RestoreInterruptedInstalls(root_);  // the next start
+
+    EXPECT_EQ(milestones().back(), std::make_pair(std::uint64_t{1}, std::int64_t{1}));
+    EXPECT_EQ(library(), (QMap<QString, QByteArray>{{u"01..Sinks/"_s, {}}, {u"01..Sinks/Sink.dwg"_s, "new sink"}}));
+    EXPECT_EQ(version(), u"3"_s);
+    EXPECT_EQ(swapLeftovers(), QStringList());
+}
+
 TEST_F(PackageInstallTest, AFailedFirstDownloadLeavesNoPartialLibrary)
 {
     const QString path = temp_.file(u"damaged.zip"_s);
@@ -229,9 +328,13 @@ TEST_F(PackageInstallTest, ALeftoverSwapFolderIsTheLibraryToKeep)
     ASSERT_TRUE(RenamePath(root_ + u"/Kitchen"_s, root_ + u"/Kitchen_tempDel"_s));
     QDir(root_).mkpath(u"Kitchen/01..Sinks"_s);
     QDir(root_).mkpath(u"Other_tempDel.done/half deleted"_s);
+    QDir(root_).mkpath(u".staging/Kitchen/01..Sinks"_s);
+    // Names that are no library of an install: left alone.
+    QDir(root_).mkpath(u"._tempDel"_s);
     RestoreInterruptedInstalls(root_);
     EXPECT_EQ(library(), kOldLibrary);
-    EXPECT_EQ(swapLeftovers(), QStringList());
+    EXPECT_EQ(swapLeftovers(), QStringList{u"._tempDel"_s});
+    EXPECT_TRUE(QFileInfo::exists(root_ + u"/version.ini"_s)) << "the root itself stays";
 }
 
 TEST_F(PackageInstallTest, ReportsAloneWhenThereIsNothingToInstall)
@@ -248,6 +351,7 @@ TEST_F(PackageInstallTest, ReportsAloneWhenThereIsNothingToInstall)
         {"nothing pending", root_, {}, {5, 0}},
         {"not in the catalogue", root_, {u"Bathroom"_s}, {1, 0}},
         {"a name that is not one folder", root_, {u"../Kitchen"_s}, {1, 0}},
+        {"a name the root uses itself", root_, {u"Kitchen_tempDel"_s}, {1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -256,7 +360,8 @@ TEST_F(PackageInstallTest, ReportsAloneWhenThereIsNothingToInstall)
         installer.watch(state_);
         state_.pendingLibraries = c.pending;
         state_.catalogue[u"001_Home"_s] = {LibraryRecord{u"Kitchen"_s, packageUrl(), u"3"_s, {}, {}},
-                                           LibraryRecord{u"../Kitchen"_s, packageUrl(), u"3"_s, {}, {}}};
+                                           LibraryRecord{u"../Kitchen"_s, packageUrl(), u"3"_s, {}, {}},
+                                           LibraryRecord{u"Kitchen_tempDel"_s, packageUrl(), u"3"_s, {}, {}}};
         installer.startInstall();
         installer.waitForWorker();
         pump_.drain();
@@ -265,34 +370,118 @@ TEST_F(PackageInstallTest, ReportsAloneWhenThereIsNothingToInstall)
         EXPECT_EQ(reports.back(), c.report);
         EXPECT_FALSE(reported(0)) << "nothing downloaded";
         EXPECT_FALSE(QFileInfo::exists(root_ + u"/Kitchen"_s));
+        EXPECT_FALSE(QFileInfo::exists(root_ + u"/Kitchen_tempDel"_s));
         EXPECT_FALSE(QFileInfo::exists(temp_.path() + u"/Kitchen"_s));
     }
 }
 
-TEST_F(PackageInstallTest, AnInstallKilledDuringExtractionLeavesThePreviousLibraryAfterARestart)
+// Killed at each moment, then started again: the previous library is back byte for byte with its
+// version, or the new one is complete; an interrupted first install leaves no library at all.
+// The commit's renames are: the installed folder to the swap, the staged folder into place, the
+// swap to ".done"; then the version file.
+TEST_F(PackageInstallTest, AnInstallKilledAtAnyMomentLeavesAWholeLibraryAfterARestart)
+{
+    std::vector<ZipEntry> entries{{"Kitchen/"}, {"Kitchen/01..Sinks/"}};
+    QMap<QString, QByteArray> newLibrary{{u"01..Sinks/"_s, {}}};
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray name = "01..Sinks/Sink" + QByteArray::number(i) + ".dwg";
+        entries.push_back({"Kitchen/" + name, "new"});
+        newLibrary.insert(QString::fromUtf8(name), "new");
+    }
+    servePackage(package(entries));
+    const QMap<QString, QByteArray> none;
+    struct Case {
+        const char* why;
+        bool update;
+        QStringList moment;
+        QMap<QString, QByteArray> library;
+        QString version;
+    };
+    const Case cases[] = {
+        {"update, extraction begun", true, {u"pause-at"_s, u"0"_s}, kOldLibrary, u"2"_s},
+        {"update, half extracted", true, {u"pause-at"_s, u"50"_s}, kOldLibrary, u"2"_s},
+        {"update, before the swap", true, {u"pause-before-rename"_s, u"1"_s}, kOldLibrary, u"2"_s},
+        {"update, swapped out", true, {u"pause-before-rename"_s, u"2"_s}, kOldLibrary, u"2"_s},
+        {"update, new folder in place", true, {u"pause-before-rename"_s, u"3"_s}, kOldLibrary, u"2"_s},
+        {"update, committed", true, {u"pause-before-rename"_s, u"4"_s}, newLibrary, u"2"_s},
+        {"first install, half extracted", false, {u"pause-at"_s, u"50"_s}, none, u"0"_s},
+        {"first install, before the new folder moves in", false, {u"pause-before-rename"_s, u"1"_s}, none, u"0"_s},
+        {"first install, committed", false, {u"pause-before-rename"_s, u"2"_s}, newLibrary, u"0"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DeleteTree(root_);
+        QDir().mkpath(root_);
+        if (c.update)
+            installOld();
+
+        killInstallAt(c.moment);
+        RestoreInterruptedInstalls(root_);  // what the panel does at start, before it scans
+
+        EXPECT_EQ(library(), c.library);
+        EXPECT_EQ(version(), c.version);
+        EXPECT_EQ(swapLeftovers(), QStringList());
+    }
+}
+
+TEST_F(PackageInstallTest, APackageLargerThanTheFreeSpaceFailsBeforeUnpacking)
 {
     installOld();
-    std::vector<ZipEntry> entries{{"Kitchen/"}, {"Kitchen/01..Sinks/"}};
-    for (int i = 0; i < 200; ++i)
-        entries.push_back({"Kitchen/01..Sinks/Sink" + QByteArray::number(i) + ".dwg", "new"});
-    servePackage(package(entries));
+    // Each entry declares almost 4 GiB; together they declare more than the disk has.
+    constexpr quint64 kDeclared = 0xFFFFFFF0u;
+    const quint64 available = AvailableDiskBytes(root_).value_or(0);
+    ASSERT_GT(available, 0u);
+    const quint64 count = available / kDeclared + 1;
+    if (count > 2000)
+        GTEST_SKIP() << "more free space than a test archive can declare";
+    std::vector<ZipEntry> entries;
+    for (quint64 i = 0; i < count; ++i)
+        entries.push_back({"Kitchen/" + QByteArray::number(i) + ".dwg", "x"});
+    const QString path = temp_.file(u"large.zip"_s);
+    WriteZip(path, entries);
+    for (quint64 i = 0; i < count; ++i)
+        PatchZipField(path, static_cast<int>(i), ZipField::UncompressedSize, static_cast<quint32>(kDeclared));
+    servePackage(ReadBytes(path));
 
-    ChildProcess child(childProgram(), {packageUrl(), root_, u"Kitchen"_s, u"3"_s, u"pause-at"_s, u"50"_s},
-                       ChildProcess::Read::Stderr);
-    std::optional<std::string> line;
-    while ((line = child.readLine(30000)) && *line != "paused") {
-    }
-    ASSERT_EQ(line, "paused") << "the install never reached half of its extraction";
-    child.kill(SIGKILL);
-    const int status = child.wait();
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_TRUE(QFileInfo::exists(root_ + u"/Kitchen_tempDel"_s)) << "killed before the install committed";
+    install();
 
-    RestoreInterruptedInstalls(root_);  // what the panel does at start, before it scans
-
+    EXPECT_EQ(milestones().back(), std::make_pair(std::uint64_t{1}, std::int64_t{0}));
+    EXPECT_FALSE(reported(100)) << "nothing unpacked";
     EXPECT_EQ(library(), kOldLibrary);
     EXPECT_EQ(version(), u"2"_s);
     EXPECT_EQ(swapLeftovers(), QStringList());
+}
+
+TEST_F(PackageInstallTest, APackageIsInstalledOnlyWhenItMatchesTheCatalogueChecksum)
+{
+    const QByteArray bytes = package(kNewPackage);
+    const QString sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    struct Case {
+        const char* why;
+        QString sha256;
+        bool installs;
+    };
+    const Case cases[] = {
+        {"matching", sha256, true},
+        {"matching, in capitals", sha256.toUpper(), true},
+        {"another package's", QString(64, u'0'), false},
+        {"not 64 hex digits", sha256.left(63), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        reports_.clear();
+        installOld();
+        servePackage(bytes);
+
+        install(c.sha256);
+
+        EXPECT_EQ(milestones().back(), std::make_pair(std::uint64_t{1}, std::int64_t{c.installs ? 1 : 0}));
+        EXPECT_EQ(version(), c.installs ? u"3"_s : u"2"_s);
+        if (!c.installs) {
+            EXPECT_EQ(library(), kOldLibrary);
+        }
+        DeleteTree(root_ + u"/Kitchen"_s);
+    }
 }
 
 TEST_F(PackageInstallTest, ADiskThatFillsDuringExtractionLeavesThePreviousLibrary)

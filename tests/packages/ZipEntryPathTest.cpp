@@ -3,6 +3,7 @@
 
 #include "ZipEntryName.h"
 #include "ZipEntryPath.h"
+#include "ZipFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,21 +65,32 @@ struct DecodeCase {
     const char* why;
     QByteArray raw;
     bool utf8Flag;
+    QByteArray extraField;
     QString name;
 };
 
-TEST(ZipEntryNameTest, DecodesUtf8WhenFlaggedOrValidElseGbk)
+// Unflagged names are GBK unless they are no GBK at all: 墙/模/平 in GBK is valid UTF-8 too, and
+// read as UTF-8 it would be ǽ/ģ/ƽ.
+TEST(ZipEntryNameTest, DecodesGbkUnlessFlaggedOrGivenInUnicodeOrNoGbkAtAll)
 {
     const QByteArray gbkSofa("\xc9\xb3\xb7\xa2", 4);  // 沙发 in GBK, not valid UTF-8
+    const QByteArray gbkWall("\xc7\xbd/\xc4\xa3/\xc6\xbd.dwg");  // 墙/模/平.dwg in GBK
     const DecodeCase cases[] = {
-        {"ASCII", "Kitchen/Sink.dwg", false, u"Kitchen/Sink.dwg"_s},
-        {"UTF-8 with the flag", u"沙发/a.dwg"_s.toUtf8(), true, u"沙发/a.dwg"_s},
-        {"UTF-8 without the flag", u"沙发/a.dwg"_s.toUtf8(), false, u"沙发/a.dwg"_s},
-        {"GBK, the maker's packages", gbkSofa + "/a.dwg", false, u"沙发/a.dwg"_s},
+        {"ASCII", "Kitchen/Sink.dwg", false, {}, u"Kitchen/Sink.dwg"_s},
+        {"GBK, the maker's packages", gbkSofa + "/a.dwg", false, {}, u"沙发/a.dwg"_s},
+        {"GBK that is valid UTF-8 too", gbkWall, false, {}, u"墙/模/平.dwg"_s},
+        {"UTF-8 with the flag", u"沙发/a.dwg"_s.toUtf8(), true, {}, u"沙发/a.dwg"_s},
+        {"the euro sign, flagged", u"价格/€.dwg"_s.toUtf8(), true, {}, u"价格/€.dwg"_s},
+        {"UTF-8 without the flag that is no GBK", u"€ 价格.dwg"_s.toUtf8(), false, {}, u"€ 价格.dwg"_s},
+        {"a Unicode Path field for this name", "chair.dwg", false, UnicodePathField(u"椅子.dwg"_s, "chair.dwg"), u"椅子.dwg"_s},
+        {"a Unicode Path field for an earlier name", gbkWall, false, UnicodePathField(u"x.dwg"_s, "earlier"), u"墙/模/平.dwg"_s},
+        {"a Unicode Path field after another field", "chair.dwg", false,
+         QByteArray("\x55\x54\x05\x00\x01\x00\x00\x00\x00", 9) + UnicodePathField(u"椅子.dwg"_s, "chair.dwg"), u"椅子.dwg"_s},
+        {"a cut extra field", "chair.dwg", false, UnicodePathField(u"椅子.dwg"_s, "chair.dwg").left(8), u"chair.dwg"_s},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(DecodeZipEntryName(c.raw, c.utf8Flag), c.name);
+        EXPECT_EQ(DecodeZipEntryName(c.raw, c.utf8Flag, c.extraField), c.name);
     }
 }
 
@@ -94,6 +106,11 @@ TEST(ZipEntryNameTest, EncodesGbkAndFallsBackToFlaggedUtf8)
     EXPECT_EQ(utf8.bytes, couch.toUtf8());
     EXPECT_TRUE(utf8.utf8);
     EXPECT_EQ(DecodeZipEntryName(utf8.bytes, utf8.utf8), couch);
+
+    // 墙 and 平, for instance, are GBK bytes that are valid UTF-8 too: they still go as GBK.
+    const EncodedZipName wall = EncodeZipEntryName(u"墙/平.dwg"_s);
+    EXPECT_EQ(wall.bytes, QByteArray("\xc7\xbd/\xc6\xbd.dwg"));
+    EXPECT_FALSE(wall.utf8);
 }
 
 } // namespace

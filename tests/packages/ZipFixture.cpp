@@ -55,7 +55,9 @@ void WriteZip(const QString& path, const std::vector<ZipEntry>& entries)
         }
         const bool stored = entry.options & ZipEntry::Stored;
         const int method = stored ? 0 : Z_DEFLATED;
-        ASSERT_EQ(zipOpenNewFileInZip4_64(archive, entry.name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+        const auto extraSize = static_cast<uInt>(entry.extraField.size());
+        const void* extra = extraSize ? entry.extraField.constData() : nullptr;
+        ASSERT_EQ(zipOpenNewFileInZip4_64(archive, entry.name.constData(), &info, extra, extraSize, extra, extraSize, nullptr, method,
                                           stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8,
                                           Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, (entry.options & ZipEntry::Utf8Flag) ? 1u << 11 : 0u, 0),
                   ZIP_OK);
@@ -66,6 +68,21 @@ void WriteZip(const QString& path, const std::vector<ZipEntry>& entries)
         ASSERT_EQ(zipCloseFileInZip(archive), ZIP_OK);
     }
     ASSERT_EQ(zipClose(archive, nullptr), ZIP_OK);
+}
+
+QByteArray UnicodePathField(const QString& name, const QByteArray& crcOf)
+{
+    const QByteArray utf8 = name.toUtf8();
+    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(crcOf.constData()), static_cast<uInt>(crcOf.size()));
+    QByteArray field(9, '\0');
+    field[0] = 0x75;
+    field[1] = 0x70;
+    const auto size = static_cast<quint16>(5 + utf8.size());
+    field[2] = static_cast<char>(size & 0xFF);
+    field[3] = static_cast<char>(size >> 8);
+    field[4] = 1;
+    Write32(field, 5, static_cast<quint32>(crc));
+    return field + utf8;
 }
 
 std::vector<ListedEntry> ListZip(const QString& path)

@@ -27,7 +27,12 @@ struct ZipEntry {
     QByteArray content;  // a name ending in "/" is a folder entry
     int options = 0;
     ZipDate date;
+    QByteArray extraField;  // written in both the local and the central header
 };
+
+// An Info-ZIP Unicode Path extra field (0x7075) for an entry whose header name is raw: crcOf
+// gives the name its CRC is taken of, raw itself when it is to match.
+QByteArray UnicodePathField(const QString& name, const QByteArray& crcOf);
 
 void WriteZip(const QString& path, const std::vector<ZipEntry>& entries);
 

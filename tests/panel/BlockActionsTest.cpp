@@ -3,8 +3,10 @@
 #include "PanelFixture.h"
 
 #include "InfoFiles.h"
+#include "LibraryTree.h"
 #include "PanelIds.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 
@@ -68,6 +70,26 @@ TEST_F(BlockActionsTest, InsertingFromTheRecentlyUsedTabNeverReordersIt)
     action(3, 0);
     EXPECT_EQ(host.requests(), (std::vector<int>{9, 9, 9, 9}));
     EXPECT_EQ(recent(), (QStringList{chair("B"), chair("A")}));
+}
+
+// A fresh install has no "RecentlyUse.xml": an insert survives a full reload (Ctrl+F5), the close
+// writes the file, and the next start lists the block again.
+TEST_F(BlockActionsTest, InsertsSurviveAReloadAndARestartWithoutAFileBeforehand)
+{
+    QFile::remove(root() + QStringLiteral("/RecentlyUse.xml"));
+    start();
+    openLibrary(QStringLiteral("Kitchen"));
+    action(3, 1);
+    EXPECT_TRUE(controller.handleKey(PanelKey::F5, true));
+    settle();
+    EXPECT_EQ(recent(), QStringList{chair("B")});
+
+    controller.handleSystemClose();
+    std::unique_ptr<LibraryNode> restarted;
+    LoadLibraries(restarted, root(), timers);
+
+    ASSERT_EQ(restarted->files.size(), 1u);
+    EXPECT_EQ(restarted->files[0]->path, chair("B"));
 }
 
 TEST_F(BlockActionsTest, TheAdTileOpensTheAdAndSendsNothingToTheHost)

@@ -146,11 +146,13 @@ TEST_F(HostProtocolTest, OpenShowsALibraryOrAFavouritesPathAndRaisesThePanel)
     EXPECT_EQ(favourites.loads, 1);
     EXPECT_EQ(view.calls, (Strings{"show"}));
 
-    // Without the leading separator it is a library name, added to "Show.xml".
+    // Without the leading separator it is a library name, added to "Show.xml", unless the library
+    // root uses the name itself.
     EXPECT_TRUE(controller.handleCopyData(412, QStringLiteral("我的收藏")));
+    EXPECT_TRUE(controller.handleCopyData(412, QStringLiteral("厨房")));
     const std::vector<ShownLibrary> shown = ReadShowList(root());
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].name, QStringLiteral("我的收藏"));
+    EXPECT_EQ(shown[1].name, QStringLiteral("厨房"));
 
     EXPECT_TRUE(controller.handleCopyData(412, QStringLiteral("Kitchen")));
     settle();

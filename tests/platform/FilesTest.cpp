@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
 
 namespace blockdock {
 namespace {
@@ -40,6 +44,32 @@ TEST(AtomicFile, ReplacesTheWholeFileKeepingItsModeAndLeavesNoTemporary)
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("RecentlyUse.xml")});
+}
+
+// The umask is process-wide: a write must not open it up for files other threads create meanwhile.
+TEST(AtomicFile, NewFilesFollowTheUmaskWhichStaysUntouched)
+{
+    test::TempDir temp;
+    const mode_t before = ::umask(027);
+    std::atomic<bool> writing{true};
+    std::atomic<bool> sawOther{false};
+    std::thread watcher([&] {
+        while (writing) {
+            const mode_t mask = ::umask(027);
+            if (mask != 027)
+                sawOther = true;
+        }
+    });
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(WriteFileAtomically(temp.file(QStringLiteral("f%1.xml").arg(i)), "x"));
+    writing = false;
+    watcher.join();
+    ::umask(before);
+
+    EXPECT_FALSE(sawOther);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(temp.file(QStringLiteral("f0.xml"))).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(AtomicFile, AFailedWriteLeavesTheOldFileWhole)
@@ -83,6 +113,65 @@ TEST(FileOps, RenamePathAcrossFileSystemsCopiesThenDeletes)
     EXPECT_TRUE(RenamePath(temp.file(QStringLiteral("lib")), other.filePath(QStringLiteral("lib"))));
     EXPECT_EQ(ReadAll(other.filePath(QStringLiteral("lib/sub/b.dwg"))), QByteArray("b"));
     EXPECT_FALSE(QFileInfo::exists(temp.file(QStringLiteral("lib"))));
+    EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{QStringLiteral("lib")});
+}
+
+// The favourites operations and the install's commit rely on it: an existing target, file or
+// folder, empty or not, on this file system or another, is never replaced or merged into.
+TEST(FileOps, RenamePathNeverReplacesItsTarget)
+{
+    test::TempDir temp;
+    QTemporaryDir other(QStringLiteral("/dev/shm/blockdock-test-XXXXXX"));
+    if (!other.isValid())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    struct Case {
+        const char* why;
+        bool sourceIsFolder;
+        bool targetIsFolder;
+        bool targetEmpty;
+        QString targetBase;
+    };
+    const Case cases[] = {
+        {"file onto file", false, false, false, temp.path()},
+        {"folder onto empty folder", true, true, true, temp.path()},
+        {"folder onto folder", true, true, false, temp.path()},
+        {"file onto folder", false, true, false, temp.path()},
+        {"folder onto file, other file system", true, false, false, other.path()},
+        {"folder onto empty folder, other file system", true, true, true, other.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString from = temp.file(QStringLiteral("from"));
+        const QString to = c.targetBase + QStringLiteral("/to");
+        if (c.sourceIsFolder) {
+            QDir().mkpath(from);
+            WriteFile(from + QStringLiteral("/a.dwg"), "source");
+        } else {
+            WriteFile(from, "source");
+        }
+        if (c.targetIsFolder) {
+            QDir().mkpath(to);
+            if (!c.targetEmpty)
+                WriteFile(to + QStringLiteral("/b.dwg"), "target");
+        } else {
+            WriteFile(to, "target");
+        }
+
+        EXPECT_FALSE(RenamePath(from, to));
+
+        EXPECT_EQ(ReadAll(c.sourceIsFolder ? from + QStringLiteral("/a.dwg") : from), QByteArray("source"));
+        EXPECT_EQ(QFileInfo(to).isDir(), c.targetIsFolder);
+        if (!c.targetIsFolder || !c.targetEmpty) {
+            EXPECT_EQ(ReadAll(c.targetIsFolder ? to + QStringLiteral("/b.dwg") : to), QByteArray("target"));
+        }
+        if (c.targetIsFolder) {
+            EXPECT_EQ(QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), c.targetEmpty ? 0 : 1);
+        }
+        EXPECT_EQ(QDir(c.targetBase).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).filter(QStringLiteral(".to")),
+                  QStringList()) << "no copy left behind";
+        RemovePath(from);
+        RemovePath(to);
+    }
 }
 
 TEST(FileOps, DeleteTreeRemovesReadOnlyEntriesAndIgnoresErrors)

@@ -23,7 +23,7 @@ mode_t ModeOf(const QString& path)
     return st.st_mode & 07777;
 }
 
-TEST(RuntimeDirectory, CreatedPrivateAndRefusedWhenAnotherUserOwnsIt)
+TEST(RuntimeDirectory, CreatedPrivateAndPassedOverWhenAnotherUserOwnsIt)
 {
     test::TempDir temp;
     qputenv("XDG_RUNTIME_DIR", temp.path().toUtf8());
@@ -36,10 +36,15 @@ TEST(RuntimeDirectory, CreatedPrivateAndRefusedWhenAnotherUserOwnsIt)
     EXPECT_TRUE(UserRuntimeDirectory());
     EXPECT_EQ(ModeOf(*dir), 0700u);
 
+    // Refused folders give way to /tmp/blockdock-UID, so the instance lock is never skipped.
+    const QString fallback = QStringLiteral("/tmp/blockdock-%1").arg(::getuid());
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown(QFile::encodeName(*dir).constData(), 65534, 65534), 0);
-        EXPECT_FALSE(UserRuntimeDirectory());
+        EXPECT_EQ(UserRuntimeDirectory(), fallback);
     }
+    qputenv("XDG_RUNTIME_DIR", temp.file(QStringLiteral("missing/deeper")).toUtf8());
+    EXPECT_EQ(UserRuntimeDirectory(), fallback);
+    EXPECT_EQ(ModeOf(fallback), 0700u);
     qunsetenv("XDG_RUNTIME_DIR");
 }
 

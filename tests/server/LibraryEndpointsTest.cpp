@@ -2,6 +2,8 @@
 
 #include "ServerFixture.h"
 
+#include <QCryptographicHash>
+
 #include <pugixml.hpp>
 
 #include <fstream>
@@ -30,7 +32,7 @@ protected:
     pugi::xml_document doc_;
 };
 
-TEST_F(LibraryEndpoints, CatalogueGroupsLibrariesByTypeAndNamesPackagesOfTheStatedSize)
+TEST_F(LibraryEndpoints, CatalogueGroupsLibrariesByTypeAndNamesPackagesOfTheStatedSizeAndChecksum)
 {
     const auto root = parse(post("/oss/selpageinfo"));
     std::set<std::string> types;
@@ -47,6 +49,8 @@ TEST_F(LibraryEndpoints, CatalogueGroupsLibrariesByTypeAndNamesPackagesOfTheStat
             const Reply package = get(PathOf(item.child_value("url")));
             EXPECT_EQ(package.status, 200);
             EXPECT_EQ(std::to_string(package.body.size()), item.child_value("size")) << item.child_value("name");
+            EXPECT_EQ(QCryptographicHash::hash(QByteArray::fromStdString(package.body), QCryptographicHash::Sha256).toHex().toStdString(),
+                      item.attribute("sha256").value());
             urls[item.child_value("name")] = item.child_value("url");
         }
     }

@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"RateFive", "5", 800, 600, 5.0f, "_4", 3.5f, 80},
         ScaleCase{"RatePastFive", "5.01", 800, 600, 1.0f, "_1", 1.0f, 18},
         ScaleCase{"RateNotANumber", "abc", 3840, 2160, 1.0f, "_1", 1.0f, 18},
+        ScaleCase{"RateNan", "nan", 3840, 2160, 1.0f, "_1", 1.0f, 18},
+        ScaleCase{"RateInfinite", "inf", 3840, 2160, 1.0f, "_1", 1.0f, 18},
         // 1.5: trunc(27) - 5 = 22; 1.4: trunc(25.2) - 4 = 21 even though 10 * 1.4f is 13.99999
         ScaleCase{"RateOneAndHalf", "1.5", 800, 600, 1.5f, "_2", 1.5f, 22},
         ScaleCase{"RateOnePointFour", "1.4", 800, 600, 1.4f, "_2", 1.5f, 21},

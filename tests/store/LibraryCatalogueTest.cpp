@@ -79,6 +79,15 @@ TEST_F(CatalogueTest, ReadsTypesAndItemsByTheReadingRules)
     }
 }
 
+TEST_F(CatalogueTest, TheOptionalChecksumIsTheItemsSha256Attribute)
+{
+    LibraryCatalogue catalogue;
+    ParseCatalogue(catalogue, U("<root><type id='T'><item sha256='ab12'><name>a</name></item><item><name>b</name></item>"
+                                "</type></root>"), root);
+    EXPECT_EQ(FindLibraryRecord(catalogue, U("a")).sha256, U("ab12"));
+    EXPECT_EQ(FindLibraryRecord(catalogue, U("b")).sha256, QString());
+}
+
 TEST_F(CatalogueTest, KeysFollowDocumentOrderPastNineTypes)
 {
     QString xml = QStringLiteral("<root>");
@@ -113,10 +122,17 @@ TEST_F(CatalogueTest, DocumentWithoutRootKeepsThePreviousCatalogue)
     ParseCatalogue(catalogue, U("<root><type id='A'/></root>"), root);
     const Flat before = Flatten(catalogue);
 
-    ParseCatalogue(catalogue, U("<catalogue><type id='B'/></catalogue>"), root);
-    EXPECT_EQ(Flatten(catalogue), before);
-    // It parsed, so it was stored all the same.
-    EXPECT_EQ(ReadBytes(file), QByteArray("<catalogue><type id='B'/></catalogue>"));
+    // An error page that happens to be XML is no catalogue: the stored one stays for the next start.
+    const QByteArray stored = ReadBytes(file);
+    for (const char* reply : {"<catalogue><type id='B'/></catalogue>", "<html><body>502 Bad Gateway</body></html>"}) {
+        ParseCatalogue(catalogue, U(reply), root);
+        EXPECT_EQ(Flatten(catalogue), before) << reply;
+        EXPECT_FALSE(StoreCatalogueReply(U(reply), root)) << reply;
+        EXPECT_EQ(ReadBytes(file), stored) << reply;
+    }
+    LibraryCatalogue atNextStart;
+    ParseCatalogue(atNextStart, QString(), root);
+    EXPECT_EQ(Flatten(atNextStart), before);
 
     QFile::remove(file);
     ParseCatalogue(catalogue, QString(), root);  // no reply, no file

@@ -153,13 +153,15 @@ TEST_F(LibraryTreeTest, ShowListGivesAtMost101DistinctNonEmptyLibraries)
     EXPECT_FALSE(QFileInfo::exists(libraryRoot + U("/lib100")));  // never looked at
 }
 
-TEST_F(LibraryTreeTest, NamesThatAreNotPlainFolderNamesMakeNothing)
+TEST_F(LibraryTreeTest, NamesThatAreNotPlainFolderNamesOrReservedMakeNothing)
 {
-    Show({"..", "../escape", "a/b", ".", "ok"});
+    Show({"..", "../escape", "a/b", ".", "ok", "Bath_tempDel", "search", "ad", "我的收藏", "1234_收藏", ".staging", "Show.xml"});
     Load();
     EXPECT_EQ(Titles(root->folders), std::vector<QString>{U("ok")});
     EXPECT_FALSE(QFileInfo::exists(temp.file(QStringLiteral("escape"))));
     EXPECT_FALSE(QFileInfo::exists(libraryRoot + U("/a")));
+    EXPECT_FALSE(QFileInfo::exists(libraryRoot + U("/Bath_tempDel")));
+    EXPECT_FALSE(QFileInfo::exists(libraryRoot + U("/search")));
 }
 
 TEST_F(LibraryTreeTest, MissingOrBrokenFilesGiveAnEmptyTree)
@@ -192,6 +194,24 @@ TEST_F(LibraryTreeTest, ReloadKeepsTheRootAndDropsDeletedRecentBlocks)
     ASSERT_EQ(root->files.size(), 1u);
     EXPECT_EQ(root->files[0]->path, kept);
     EXPECT_EQ(Titles(Library(0).folders[0]->files), std::vector<QString>{U("kept")});
+}
+
+// Blocks inserted during the run and not saved yet stay listed across a full reload.
+TEST_F(LibraryTreeTest, ReloadKeepsTheInsertsOfThisRun)
+{
+    Show({"L"});
+    const QString saved = Block("L/c/saved.dwg");
+    Block("L/c/inserted.dwg");
+    WriteBytes(RecentFilePath(libraryRoot), QStringLiteral("<root><Item path=\"%1\" des=\"\"/></root>").arg(saved).toUtf8());
+    Load();
+    AddRecent(*root, 2, *Library(0).folders[0]->files[0]);  // inserted.dwg
+
+    Load();
+
+    std::vector<QString> titles;
+    for (const auto& entry : root->files)
+        titles.push_back(entry->title);
+    EXPECT_EQ(titles, (std::vector<QString>{U("inserted"), U("saved")}));
 }
 
 TEST_F(LibraryTreeTest, EveryLoadRestartsTheTabsTimer)

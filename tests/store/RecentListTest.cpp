@@ -135,14 +135,21 @@ TEST_F(RecentListTest, UnreadableFilesGiveAnEmptyList)
     }
 }
 
-TEST_F(RecentListTest, WithoutAFileTheListIsNeverSaved)
+// On a fresh install nothing else makes the file: the first save does, in the usual format.
+TEST_F(RecentListTest, TheFirstSaveCreatesTheFile)
 {
-    Add(Block("a/b.dwg"));
-    SaveRecentList(root.get());
-    EXPECT_FALSE(QFileInfo::exists(file));
-    LoadRecentList(*root);
-    EXPECT_TRUE(root->files.empty());
+    const QString block = Block("a/b.dwg");
+    Add(block, U("d"));
     SaveRecentList(nullptr);  // no tree yet
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    SaveRecentList(root.get());
+
+    EXPECT_EQ(ReadBytes(file), ("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<root>\r<Item path=\"" + block.toUtf8()
+                                + "\" des=\"d\" />\r</root>\r"));
+    root->files.clear();
+    LoadRecentList(*root);
+    EXPECT_EQ(Paths(), std::vector<QString>{block});
 }
 
 TEST_F(RecentListTest, AddRecentPutsNewBlocksFirstOnce)

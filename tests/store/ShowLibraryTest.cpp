@@ -172,11 +172,29 @@ TEST_F(ShowLibraryTest, BrokenFileIsReplacedByTheNewName)
     EXPECT_EQ(Names(ReadShowList(root)), std::vector<QString>{U("b")});
 }
 
-TEST_F(ShowLibraryTest, NamesThatAreNotPlainFolderNamesAreRefused)
+TEST_F(ShowLibraryTest, NamesThatAreNotPlainFolderNamesOrReservedAreRefused)
 {
-    for (const char* name : {"..", ".", "../up", "a/b", "a\\b"})
+    for (const char* name : {"..", ".", "../up", "a/b", "a\\b", "Bath_tempDel", "Bath_tempDel.done", "search", "ad",
+                             "我的收藏", "42_收藏", ".staging", "Show.xml", "version.ini", "RecentlyUse.xml"})
         EXPECT_EQ(Show(U(name)), ShowLibraryOutcome::Refused) << name;
     EXPECT_FALSE(QFileInfo::exists(ShowFilePath(root)));
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+// Without ~/Documents the data root is missing too: every level is made.
+TEST_F(ShowLibraryTest, CreatesEveryMissingLevelOfTheRootOrSaysItCannot)
+{
+    root = temp.file(QStringLiteral("Documents/Tessellary"));
+    EXPECT_EQ(Show(U("厨房")), ShowLibraryOutcome::Added);
+    EXPECT_EQ(Names(ReadShowList(root)), std::vector<QString>{U("厨房")});
+    EXPECT_TRUE(prompts.asked.empty());
+
+    WriteBytes(temp.file(QStringLiteral("file")), "a file where a folder should be");
+    root = temp.file(QStringLiteral("file/Tessellary"));
+    EXPECT_EQ(Show(U("厨房")), ShowLibraryOutcome::Refused);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].line1, U("图库文件夹无法写入"));
+    EXPECT_EQ(prompts.asked[0].line2, root);
 }
 
 TEST_F(ShowLibraryTest, UnwritableFileIsNotReportedAsAdded)

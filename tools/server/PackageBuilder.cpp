@@ -2,6 +2,9 @@
 
 #include <minizip/zip.h>
 
+#include <QCryptographicHash>
+#include <QFile>
+
 #include <atomic>
 #include <ctime>
 #include <fstream>
@@ -17,6 +20,15 @@ namespace {
 
 constexpr uLong kUtf8NameFlag = 0x800;  // general purpose bit 11: the entry name is UTF-8
 constexpr uLong kMadeByUnix = 3 << 8;
+
+std::string FileSha256(const fs::path& path)
+{
+    QFile file(QString::fromStdString(path.string()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result().toHex().toStdString();
+}
 
 zip_fileinfo EntryInfo(const fs::path& source, bool folder)
 {
@@ -121,7 +133,7 @@ bool PackageCache::prepare(const LibraryIndex& index, unsigned threads, std::str
                 }
                 std::ofstream(stampPath) << library.fingerprint << '\n';
             }
-            files[i] = {zipPath, fs::file_size(zipPath, statError)};
+            files[i] = {zipPath, fs::file_size(zipPath, statError), FileSha256(zipPath)};
         }
     };
     std::vector<std::thread> pool;

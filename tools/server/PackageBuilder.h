@@ -18,6 +18,7 @@ namespace blockdock::server {
 struct PackageFile {
     std::filesystem::path path;
     std::uintmax_t size = 0;
+    std::string sha256;  // lower-case hex, for the catalogue's sha256 attribute
 };
 
 // The built packages in DATA/cache/packages. A package is rebuilt when its library's

@@ -69,6 +69,7 @@ std::string CatalogueXml(const LibraryIndex& index, const PackageCache& packages
             if (library.type != type || !package)
                 continue;
             auto item = group.append_child("item");
+            item.append_attribute("sha256") = package->sha256.c_str();
             AddTextChild(item, "name", library.name);
             AddTextChild(item, "url", PackageUrl(base, library));
             AddTextChild(item, "ver", library.version);

@@ -4,6 +4,7 @@
 #include "DisplayScale.h"
 #include "ElidedText.h"
 #include "Fonts.h"
+#include "SafeName.h"
 #include "chooser/SelTypeclassButton.h"
 #include "controls/SkinColours.h"
 
@@ -36,13 +37,17 @@ void CGalleryTypeDlg::BuildCards(const LibraryCatalogue& catalogue, const std::f
     int rows = 0;
     for (const auto& [key, records] : catalogue) {
         headings_.push_back({key.mid(4), rows});
-        for (size_t i = 0; i < records.size(); ++i) {
+        size_t i = 0;
+        for (const LibraryRecord& record : records) {
+            // A name the library root cannot hold as a library folder is never offered.
+            if (!IsLibraryName(record.name))
+                continue;
             const int column = static_cast<int>(i % kCardsPerRow);
             if (column == 0) {
                 y += i == 0 ? Scaled(78) : Scaled(46);
                 ++rows;
             }
-            const LibraryRecord& record = records[i];
+            ++i;
             auto* card = new CSelTypeclassButton(kFirstCardId + static_cast<int>(cards_.size()), record.name,
                 record.describe, this);
             const QPoint home(Scaled(233 * column + 30), y + Scaled(20));

@@ -7,6 +7,9 @@
 #include "DisplayScale.h"
 #include "Fonts.h"
 #include "Labels.h"
+#include "PopTipDlg.h"
+#include "PromptService.h"
+#include "ShowLibrary.h"
 #include "ShowList.h"
 #include "Trace.h"
 #include "chooser/GalleryTypeDlg.h"
@@ -191,7 +194,10 @@ void CSelClassDlg::OnDone()
     for (const auto& [key, describe] : selection_)
         libraries.push_back({key.mid(3), describe});
     if (!WriteShowList(libraryRoot_, libraries)) {
-        qCWarning(lcBlockdock) << "could not write" << ShowFilePath(libraryRoot_);
+        const Prompt prompt = LibraryRootPrompt(libraryRoot_);
+        CPopTipDlg tip(this);
+        tip.SetupPrompt(prompt.caption, prompt.twoButtons, prompt.line1, prompt.line2, prompt.okText, prompt.cancelText);
+        tip.ShowPrompt();
         Finish(QDialog::Rejected);
         return;
     }

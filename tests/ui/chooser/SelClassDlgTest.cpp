@@ -5,6 +5,7 @@
 #include "DisplayScale.h"
 #include "Fonts.h"
 #include "Labels.h"
+#include "PopTipDlg.h"
 #include "ShowList.h"
 #include "chooser/GalleryTypeDlg.h"
 #include "chooser/SelClassDlg.h"
@@ -15,6 +16,7 @@
 #include "controls/SkinColours.h"
 #include "controls/SkinImages.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
 #include <QPainter>
@@ -292,9 +294,11 @@ TEST_F(ChooserTest, OnlyTheCloseButtonOrDoneEndsTheChooser)
     EXPECT_EQ(file.readAll(), before);
 }
 
-TEST_F(ChooserTest, DoneWithoutAnyFileCreatesTheLibraryRoot)
+// Without ~/Documents the data root is missing as well: every level is made.
+TEST_F(ChooserTest, DoneWithoutAnyFileCreatesTheLibraryRootWithItsParents)
 {
     UseCatalogue({1});
+    root = temp.file(QStringLiteral("Documents/Tessellary"));
     auto dialog = Open();
     Choose(*dialog, U("T1-1"));
     Press(*dialog, CSelClassDlg::DoneId);
@@ -302,7 +306,8 @@ TEST_F(ChooserTest, DoneWithoutAnyFileCreatesTheLibraryRoot)
     EXPECT_EQ(ShownNames(root), std::vector<QString>{U("T1-1|dT1-1")});
 }
 
-TEST_F(ChooserTest, DoneThatCannotWriteEndsWithoutOk)
+// "完成" that cannot write says so before the chooser ends.
+TEST_F(ChooserTest, DoneThatCannotWritePromptsAndEndsWithoutOk)
 {
     UseCatalogue({1});
     // The library root's parent is a file, so the root cannot be made.
@@ -313,9 +318,32 @@ TEST_F(ChooserTest, DoneThatCannotWriteEndsWithoutOk)
         [this] { return now; });
     dialog->show();
     Choose(*dialog, U("T1-1"));
+    bool prompted = false;
+    QTimer::singleShot(0, [&prompted] {
+        auto* tip = qobject_cast<CPopTipDlg*>(QApplication::activeModalWidget());
+        prompted = tip != nullptr;
+        if (tip)
+            QTest::mouseClick(Button(*tip, CPopTipDlg::OkId), Qt::LeftButton);
+    });
     Press(*dialog, CSelClassDlg::DoneId);
+    EXPECT_TRUE(prompted);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+// Names the library root uses for itself can never be shown, so they are not offered.
+TEST_F(ChooserTest, ReservedAndUnsafeNamesGetNoCard)
+{
+    ParseCatalogue(catalogue,
+        U("<root><type id='T'><item><name>ok</name></item><item><name>Bath_tempDel</name></item>"
+          "<item><name>search</name></item><item><name>../up</name></item><item><name>.staging</name></item>"
+          "<item><name>fine</name></item></type></root>"),
+        root);
+    auto dialog = Open();
+    std::vector<QString> names;
+    for (const CSelTypeclassButton* card : dialog->pane()->cards())
+        names.push_back(card->name());
+    EXPECT_EQ(names, (std::vector<QString>{U("ok"), U("fine")}));
 }
 
 // Per scale: card rows of a type of five, then the next type's heading and cards.
