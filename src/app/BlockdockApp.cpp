@@ -7,8 +7,10 @@
 #include "LaunchRecord.h"
 #include "Bitmaps.h"
 #include "CatalogueRefreshService.h"
+#include "CloudFavourites.h"
 #include "DataRoot.h"
 #include "InstallSwap.h"
+#include "LegacyUpload.h"
 #include "MissingServices.h"
 #include "PackageInstaller.h"
 #include "PanelClock.h"
@@ -73,8 +75,8 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     HostLinkGlue link(runtimeDir, pump);
     SkinPromptService prompts(&window);
     SystemPanelClock clock;
+    CloudFavourites favourites(pump, window, timers, prompts, clock, GetLibraryRoot());
     // Subsystems not built yet: each stand-in does nothing.
-    MissingFavourites favourites;
     MissingSearch search;
     PackageInstaller packages(pump, GetLibraryRoot());
     MissingAds ads;
@@ -89,6 +91,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     state.startClass = record.startClass;
     state.startSearch = record.startSearch;
     packages.watch(state);
+    favourites.attach(state, controller.hostRequests());
     window.setController(&controller, &search);
     pump.setHandler([&](const Message& message) -> std::int64_t {
         if (hook && hook(message, controller, window, link.link()))
@@ -105,6 +108,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
 
     // Before the scan, which would create an empty folder where a library is swapped out.
     RestoreInterruptedInstalls(GetLibraryRoot());
+    RestoreLegacyFavourites(GetLibraryRoot());
     controller.initialise();
     // The host may end the panel while the chooser of the first start is open.
     if (!window.quitRequested()) {
