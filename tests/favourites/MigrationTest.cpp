@@ -136,6 +136,18 @@ TEST_F(Migration, FailedSyncShowsRetryAndKeepsTheLegacyFolder)
     controller.handleCommand(kRetryButton);
     pump.drain();
     EXPECT_EQ(state().favouritesSyncState, 4);
+
+    // The old folder moved away, a server in reach: the retry loads and shows the folders.
+    ASSERT_TRUE(QDir(LegacyFolder()).removeRecursively());
+    ReferenceServer second;
+    useServer(second.root());
+    second.createFolder(QStringLiteral("云端"));
+    controller.handleCommand(kRetryButton);
+    settle();
+    EXPECT_EQ(state().favouritesSyncState, -1);
+    EXPECT_EQ(favouritesFolders(), QStringList{QStringLiteral("云端")});
+    EXPECT_EQ(view.categories[0].title, QStringLiteral("云端"));
+    EXPECT_FALSE(view.isControlVisible(kRetryButton));
 }
 
 TEST_F(Migration, TakenTemporaryNameUploadsBlockByBlockAndTouchesNothing)
