@@ -44,14 +44,22 @@ TEST(FavouritesDesktop, SignInFromTheFavouritesShowsTheFolderAndItsThumbnails)
     ASSERT_TRUE(server.addBlock(folder, QStringLiteral("空调2.dwg"), drawing));
     VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    HostSession host({QStringLiteral("--class"), QStringLiteral("/我的收藏/客厅"), QStringLiteral("--user"), QStringLiteral("10001"),
+    HostSession host({QStringLiteral("--class"), QStringLiteral("厨房"), QStringLiteral("--user"), QStringLiteral("10001"),
                       QStringLiteral("--token"), QStringLiteral("sample-token-10001")},
                      display.name(), [&](const QString& home) { WritePanelSetting(home, QStringLiteral("ServerRoot"), server.root()); });
     const WindowHandle self = HostWindow(host);
     ASSERT_NE(PanelWindow(host), 0u);
 
-    // The favourites need a user: the panel asks the host, which answers with user 10001.
-    EXPECT_EQ(host.waitForEvent(QStringLiteral("request")).value(QStringLiteral("code")).toInt(), 12);
+    ASSERT_TRUE(display.waitVisible(kTitle, true));
+    // The host opens the favourites tab (again, until the panel has its tabs and takes it). They
+    // need a user: the panel asks the host, which answers with user 10001, and shows the first
+    // folder.
+    QJsonObject request;
+    for (int attempt = 0; attempt < 40 && request.isEmpty(); ++attempt) {
+        host.send(QStringLiteral("favourites"));
+        request = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "request"); }, 500);
+    }
+    EXPECT_EQ(request.value(QStringLiteral("code")).toInt(), 12);
     ASSERT_TRUE(display.waitVisible(kTitle, true));
     const QString mirror = host.home() + QStringLiteral("/Documents/Tessellary/10001_收藏/客厅");
     const auto arrived = [&mirror] { return QDir(mirror).entryList(QDir::Files, QDir::Name); };

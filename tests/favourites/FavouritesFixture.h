@@ -12,7 +12,7 @@
 #include "PanelIds.h"
 #include "Settings.h"
 
-#include "../support/TempDir.h"
+#include "../support/TestHome.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -53,15 +53,8 @@ class FavouritesFixture : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static TempDir home;
-        static bool ready = false;
-        if (ready)
-            return;
-        ready = true;
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8());
-        QDir().mkpath(home.file(QStringLiteral("Documents")));
-        LoadDisplayScale(1920, 1080);
+        if (UseTestHome())
+            LoadDisplayScale(1920, 1080);
     }
 
     FavouritesFixture()

@@ -2,6 +2,7 @@
 
 #include "FavouritesEndpoints.h"
 #include "HttpTransport.h"
+#include "SampleServer.h"
 #include "ServerReply.h"
 
 #include <QDir>
@@ -18,18 +19,8 @@ ReferenceServer::ReferenceServer(const QStringList& options)
         return;
     users.write("10001 sample-token-10001\n10002 sample-token-10002\n");
     users.close();
-    server_.start(QStringLiteral(BLOCKDOCK_SERVER),
-                  QStringList{QStringLiteral("--data"), data_.path(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")} + options);
-    const QByteArray prefix("listening on ");
-    while (server_.waitForReadyRead(20000) || server_.canReadLine()) {
-        if (!server_.canReadLine())
-            continue;
-        const QByteArray line = server_.readLine().trimmed();
-        if (line.startsWith(prefix)) {
-            root_ = QString::fromLatin1(line.mid(prefix.size()));
-            return;
-        }
-    }
+    root_ = StartServerProcess(server_, QStringList{QStringLiteral("--data"), data_.path(), QStringLiteral("--listen"),
+                                                    QStringLiteral("127.0.0.1:0")} + options);
 }
 
 ReferenceServer::~ReferenceServer()
