@@ -99,7 +99,8 @@ void FavouritesStore::rehang(PanelState& state) const
         return;
     LibraryNode& root = *state.root;
     const QString user = userFolder(loadedUser_);
-    std::erase_if(root.folders, [&](const std::unique_ptr<LibraryNode>& node) { return node->path == user; });
+    // Also the node of a user who signed out: "我的收藏" is never a library's name.
+    std::erase_if(root.folders, [](const std::unique_ptr<LibraryNode>& node) { return node->title == kFavouritesText; });
     auto favourites = MakeNode(root.title, kFavouritesText, user, kDirKind);
     for (const FavouriteFolder& folder : shownFolders_) {
         auto node = MakeNode(kFavouritesText, folder.name, folder.path, kDirKind);

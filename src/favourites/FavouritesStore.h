@@ -15,7 +15,6 @@
 
 namespace blockdock {
 
-struct LibraryNode;
 struct PanelState;
 
 class FavouritesStore {
@@ -24,9 +23,6 @@ public:
     using StateSink = std::function<void(int state)>;
 
     explicit FavouritesStore(QString libraryRoot);
-
-    // The user's favourites folder.
-    QString userFolder(int userId) const;
 
     // Reads the folder list (creating "收藏夹1" when the user has none) and rebuilds the index, the
     // favourites node and the mirror's folders. False, with state 3 reported and nothing changed,
@@ -42,7 +38,8 @@ public:
     const FavouritesIndex& index() const { return index_; }
 
 private:
-    LibraryNode& hangNode(PanelState& state) const;
+    // The user's favourites folder.
+    QString userFolder(int userId) const;
 
     QString libraryRoot_;
     FavouritesIndex index_;
