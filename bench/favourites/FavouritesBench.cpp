@@ -204,7 +204,7 @@ void BM_OpenFavouritesFolder(benchmark::State& bench, Panel& panel)
     });
     panel.pump.drain();
     panel.favourites.fetchQueuedFiles(true);
-    while (panel.favourites.isFileDownloadQueued())
+    while (!panel.favourites.downloads().idle())
         panel.pump.waitAndDrain(50);
     // The next repetition starts without the files again.
     for (const QString& file : QDir(folder).entryList(QDir::Files))

@@ -178,7 +178,7 @@ void CloudFavourites::queueMissingFile(int gridIndex)
 
 bool CloudFavourites::isFileDownloadQueued() const
 {
-    return downloads_.busy();
+    return downloads_.queued();
 }
 
 void CloudFavourites::fetchQueuedFiles(bool favouritesTabShown)

@@ -30,7 +30,10 @@ public:
     FileDownloads& operator=(const FileDownloads&) = delete;
 
     void queueRow(int row);
-    bool busy() const { return !pending_.isEmpty() || !active_.isEmpty(); }
+    // Paths wait for a free slot.
+    bool queued() const { return !pending_.isEmpty(); }
+    // Nothing waits and nothing is being fetched.
+    bool idle() const { return pending_.isEmpty() && active_.isEmpty(); }
     // Moves the queued rows that are on screen to the waiting paths; rows stay queued while the
     // favourites are not shown.
     void takeVisibleRows(const PanelState& state, bool favouritesShown);

@@ -102,7 +102,7 @@ TEST_F(BadReply, BlockNamesAndAddressesThatAreNoSafeFileAreLeftOut)
     pump.post({UM_FAVOURITES_EVENT, 0, 0});
     pump.drain();
     timers.advance(700);
-    for (int i = 0; i < 100 && favourites.isFileDownloadQueued(); ++i)
+    for (int i = 0; i < 100 && !favourites.downloads().idle(); ++i)
         pump.waitAndDrain(100);
     EXPECT_EQ(listTree(folder), QStringList());
     expectNothingWrittenOutside();

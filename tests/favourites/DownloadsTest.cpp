@@ -31,7 +31,7 @@ protected:
     int drainDownloads()
     {
         int most = 0;
-        for (int i = 0; i < 500 && favourites.isFileDownloadQueued(); ++i) {
+        for (int i = 0; i < 500 && !favourites.downloads().idle(); ++i) {
             most = std::max<int>(most, static_cast<int>(activeDownloads().size()));
             pump.waitAndDrain(100);
         }
@@ -118,7 +118,7 @@ TEST_F(Downloads, FailedDownloadLeavesNoFileAndTheDefaultPicture)
     EXPECT_EQ(listTree(path), QStringList{QStringLiteral("茶几.dwg")});
     // Only the row that got its file is redrawn; the other keeps the default picture.
     EXPECT_EQ(redrawnRows, std::vector<int>{1});
-    EXPECT_FALSE(favourites.isFileDownloadQueued());
+    EXPECT_TRUE(favourites.downloads().idle());
 }
 
 using FetchFile = FavouritesFixture;
