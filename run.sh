@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the reference library server with the sample
-# libraries, and runs the panel through the reference host. Without a display the panel runs
-# under Xvfb in a scratch home, where scripts/demo.sh picks libraries, downloads one, inserts a
-# block and saves pictures of the chooser and the panel.
+# libraries, and runs the panel through the reference host, which signs in the sample user 10001
+# when the panel asks. Without a display the panel runs under Xvfb in a scratch home, where
+# scripts/demo.sh picks libraries, downloads one, inserts a block, opens the favourites and saves
+# pictures of the chooser and the panel.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -11,6 +12,8 @@ build=$(realpath "${BUILD_DIR:-build}")
 server="$build/tools/server/blockdock-server"
 host="$build/tools/host/tinydraft-host"
 listen=127.0.0.1:47615
+user=10001
+token=sample-token-10001
 
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
@@ -25,11 +28,23 @@ if ! curl -s -o /dev/null --max-time 2 "http://$listen/oss/selpageinfo"; then
   echo "blockdock-server: http://$listen (data $build/sample, log $build/server.log)"
 fi
 
+# The sample user starts with a favourites folder of a few sample blocks.
+api="http://$listen/gallery"
+if [ "$(curl -s -X POST "$api/get_u_collect?type=client&usertoken=$token&kind=dwg")" = empty ]; then
+  folder=$(curl -s -X POST "$api/favorite?type=client&usertoken=$token&operate=add&favorites=%E5%AE%A2%E5%8E%85" |
+    sed -n 's/.*favorites_id="\([0-9]*\)".*/\1/p' | head -1)
+  blocks=("$build"/sample/libraries/客厅家具/*/*.dwg)
+  for block in "${blocks[@]:0:8}"; do
+    curl -s -o /dev/null -F parent_dir= -F "file=@$block" "$api/dwg_collectu?usertoken=$token&favorites_id=$folder&force=0"
+  done
+fi
+echo "Signed in as user $user (token $token): the host answers the panel's sign-in with it."
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the panel through tinydraft-host; type 'help' for the host's commands."
-  "$host" "$@"
+  "$host" --user "$user" --token "$token" "$@"
   exit 0
 fi
 
 echo "No display: the panel runs under Xvfb, driven by xdotool as a user would drive it."
-./scripts/demo.sh "http://$listen" "$build"
+./scripts/demo.sh "http://$listen" "$build" "$user" "$token"

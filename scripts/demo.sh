@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The panel used as a user would, on a virtual X server: pick two libraries in the chooser, open
-# one, download it, double-click a thumbnail. The host's insert request is printed, and pictures
-# of the chooser and the panel are saved. Runs in a scratch home, so nothing of the user's is
-# touched. Needs the reference server answering at $1 and a built tree at $2.
+# one, download it, double-click a thumbnail, open the favourites (the host signs in user $3 with
+# token $4). The host's insert request is printed, and pictures of the chooser, the panel and the
+# favourites are saved. Runs in a scratch home, so nothing of the user's is touched. Needs the
+# reference server answering at $1 and a built tree at $2.
 #
-#   scripts/demo.sh SERVER_ROOT BUILD_DIR
+#   scripts/demo.sh SERVER_ROOT BUILD_DIR USER TOKEN
 set -euo pipefail
 server_root=$1
 build=$2
+user=$3
+token=$4
 host="$build/tools/host/tinydraft-host"
 home="$build/demo-home"
 rm -rf "$home"
@@ -42,7 +45,7 @@ click() { xdotool mousemove "$1" "$2" click --repeat "${3:-1}" --delay 80 1; sle
 # The host reads its commands from a pipe and writes its events to a log.
 log="$build/demo-host.log"
 mkfifo "$home/host-commands"
-"$host" --exit-with-panel <"$home/host-commands" >"$log" 2>&1 &
+"$host" --exit-with-panel --user "$user" --token "$token" <"$home/host-commands" >"$log" 2>&1 &
 host_pid=$!
 pids+=($host_pid)
 exec 3>"$home/host-commands"
@@ -63,7 +66,10 @@ sleep 4
 click $(( wx + $(px 207) + $(px 148) )) $(( wy + $(px 112) )) 2                      # the first block, after the library's ad
 sleep 1
 import -window "$panel" "$build/demo-panel.png"
-echo "The host's insert request: $(grep '"event":"request"' "$log" | head -1)"
-echo "Pictures: $build/demo-chooser.png $build/demo-panel.png"
+click $(( wx + $(px 60) )) $(( wy + $(px 76) + $(px 28) + 1 + $(px 14) ))               # 我的收藏
+sleep 4
+import -window "$panel" "$build/demo-favourites.png"
+echo "The host's insert request: $(grep '"event":"request"' "$log" | grep -v '"code":12' | head -1)"
+echo "Pictures: $build/demo-chooser.png $build/demo-panel.png $build/demo-favourites.png"
 echo end >&3
 wait "$host_pid" || true

@@ -7,10 +7,12 @@
 #include "LaunchRecord.h"
 #include "Bitmaps.h"
 #include "CatalogueRefreshService.h"
+#include "CloudFavourites.h"
 #include "DataRoot.h"
 #include "FindAd.h"
 #include "InstallSwap.h"
 #include "LibraryAds.h"
+#include "LegacyUpload.h"
 #include "MissingServices.h"
 #include "PackageInstaller.h"
 #include "PanelClock.h"
@@ -80,8 +82,8 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     HostLinkGlue link(runtimeDir, pump);
     SkinPromptService prompts(&window);
     SystemPanelClock clock;
+    CloudFavourites favourites(pump, window, timers, prompts, clock, GetLibraryRoot());
     // Subsystems not built yet: each stand-in does nothing.
-    MissingFavourites favourites;
     MissingSearch search;
     PackageInstaller packages(pump, GetLibraryRoot());
     LibraryAds ads(GetLibraryRoot(), pump);
@@ -96,6 +98,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     state.startClass = record.startClass;
     state.startSearch = record.startSearch;
     packages.watch(state);
+    favourites.attach(state, controller.hostRequests());
     window.setController(&controller, &search);
     window.setAdTileSource([&]() -> std::optional<CBlockdockDlg::AdTile> {
         FoundAd found = FindAdForCurrentLibrary(ads, controller.state());
@@ -122,6 +125,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
 
     // Before the scan, which would create an empty folder where a library is swapped out.
     RestoreInterruptedInstalls(GetLibraryRoot());
+    RestoreLegacyFavourites(GetLibraryRoot());
     {
         // A server that does not answer must not keep the window from appearing; the refresh
         // worker fetches the catalogue again later.

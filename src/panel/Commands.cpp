@@ -84,7 +84,11 @@ void PanelController::handleCommand(int id)
         selectTab(kFavouritesTab, false);
         break;
     case kRetryButton:
-        services_.favourites.loadFavourites();
+        // Loaded at last: the folders are shown, not the placeholder of an empty view.
+        if (services_.favourites.loadFavourites() == 1) {
+            state_.forceCategoryReload = true;
+            selectTab(kFavouritesTab, false);
+        }
         break;
     default:
         break;

@@ -65,6 +65,8 @@ public:
     virtual void selectGridItem(int index) = 0;
     // The item's rectangle in grid coordinates; none when it cannot be obtained.
     virtual std::optional<PixelRect> gridItemRect(int index) const = 0;
+    // The height of the grid's item area.
+    virtual int gridClientHeight() const = 0;
     virtual void renameGridItem(int index, const QString& path) = 0;
 
     // The package progress bar, 0 to 100.

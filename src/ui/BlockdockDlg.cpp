@@ -339,6 +339,11 @@ std::optional<PixelRect> CBlockdockDlg::gridItemRect(int index) const
     return PixelRect{rect->x(), rect->y(), rect->width(), rect->height()};
 }
 
+int CBlockdockDlg::gridClientHeight() const
+{
+    return grid_->viewport()->height();
+}
+
 void CBlockdockDlg::renameGridItem(int index, const QString& path)
 {
     grid_->RenameItem(index, path);

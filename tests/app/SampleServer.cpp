@@ -2,6 +2,20 @@
 
 namespace blockdock::test {
 
+QString StartServerProcess(QProcess& server, const QStringList& arguments)
+{
+    server.start(QStringLiteral(BLOCKDOCK_SERVER), arguments);
+    const QByteArray prefix("listening on ");
+    while (server.waitForReadyRead(20000) || server.canReadLine()) {
+        if (!server.canReadLine())
+            continue;
+        const QByteArray line = server.readLine().trimmed();
+        if (line.startsWith(prefix))
+            return QString::fromLatin1(line.mid(prefix.size()));
+    }
+    return {};
+}
+
 SampleServer::SampleServer()
 {
     if (MakeSample(data_.path()))
@@ -22,17 +36,7 @@ bool SampleServer::MakeSample(const QString& folder)
 
 void SampleServer::start(const QString& data)
 {
-    server_.start(QStringLiteral(BLOCKDOCK_SERVER), {QStringLiteral("--data"), data, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
-    const QByteArray prefix("listening on ");
-    while (server_.waitForReadyRead(20000) || server_.canReadLine()) {
-        if (!server_.canReadLine())
-            continue;
-        const QByteArray line = server_.readLine().trimmed();
-        if (line.startsWith(prefix)) {
-            root_ = QString::fromLatin1(line.mid(prefix.size()));
-            return;
-        }
-    }
+    root_ = StartServerProcess(server_, {QStringLiteral("--data"), data, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
 }
 
 SampleServer::~SampleServer()

@@ -3,9 +3,14 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace blockdock::test {
+
+// Starts blockdock-server with these arguments (which must listen on a free port) and waits for
+// its address, "http://127.0.0.1:port"; empty when it did not start.
+QString StartServerProcess(QProcess& server, const QStringList& arguments);
 
 class SampleServer {
 public:

@@ -70,7 +70,11 @@ public:
 
     void fillGrid(const QStringList& paths) override { grid = paths; ++gridFills; }
     void selectGridItem(int index) override { gridSelection = index; }
-    std::optional<PixelRect> gridItemRect(int) const override { return std::nullopt; }
+    std::optional<PixelRect> gridItemRect(int index) const override
+    {
+        return gridRects.count(index) ? std::optional<PixelRect>(gridRects.at(index)) : std::nullopt;
+    }
+    int gridClientHeight() const override { return gridHeight; }
     void renameGridItem(int index, const QString& path) override { grid[index] = path; }
     void setProgress(int value) override { progress = value; }
 
@@ -98,6 +102,9 @@ public:
     QStringList grid;
     int gridFills = 0;
     int gridSelection = -1;
+    // Rows without a rectangle here have none.
+    std::map<int, PixelRect> gridRects;
+    int gridHeight = 300;
     int progress = -1;
     std::vector<PixelRect> repaints;
     int fullRepaints = 0;

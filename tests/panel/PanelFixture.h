@@ -11,7 +11,7 @@
 #include "Settings.h"
 #include "ShowList.h"
 
-#include "../support/TempDir.h"
+#include "../support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,14 +34,8 @@ protected:
     // each test starts with an empty library root.
     static void SetUpTestSuite()
     {
-        static TempDir home;
-        static bool ready = false;
-        if (ready)
+        if (!UseTestHome())
             return;
-        ready = true;
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.file(QStringLiteral("config")).toUtf8());
-        QDir().mkpath(home.file(QStringLiteral("Documents")));
         AppSettings().setText(QStringLiteral("Rate"), QStringLiteral("1.28"));
         LoadDisplayScale(1920, 1080);
     }
