@@ -27,7 +27,7 @@ struct ConnectionLimits {
     std::size_t maxFormBody = 64u << 10;            // bodies of other requests, read by the loop
     std::size_t maxUploadBody = 256u << 20;
     std::vector<std::string> uploadPaths;           // requests whose bodies may be large
-    unsigned perAddress = 256;                      // connections from one address; 0: no cap
+    unsigned perAddress = 1024;                     // connections from one address; 0: no cap
 };
 
 // cpp-httplib's routing and request handling behind a connection layer of our own: deadlines

@@ -155,7 +155,7 @@ Serving:
   --threads N                request threads (default 256); a connection takes one
                              only once its request has arrived
   --connections-per-address N
-                             open connections from one client address (default 256;
+                             open connections from one client address (default 1024;
                              0: no cap); at the cap a new connection replaces the oldest
                              one that has not sent a whole request
   --log                      one line per request on standard error

@@ -20,7 +20,7 @@ struct ServerOptions {
     std::string searchNom = "1";
     std::size_t searchLimit = 500;
     unsigned threads = 256;  // requests handled at the same moment
-    unsigned connectionsPerAddress = 256;  // 0: no cap
+    unsigned connectionsPerAddress = 1024;  // 0: no cap
     bool log = false;
 };
 
