@@ -6,10 +6,10 @@
 // favourites list are sent in turn every 50 ms, each on a new connection as the panel does.
 // Prints the median and worst latency of those requests; exits 1 when one went unanswered.
 
+#include "LoopbackPort.h"
+
 #include <httplib.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,20 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int Connect(int port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
-}
-
 bool Send(int fd, const std::string& text)
 {
     return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
@@ -52,7 +38,7 @@ long TrickleHeaders(int port, int count, const std::atomic<bool>& stop)
     std::vector<int> fds(static_cast<std::size_t>(count), -1);
     long closed = 0;
     auto open = [&](int& fd) {
-        fd = Connect(port);
+        fd = blockdock::test::ConnectLoopback(port);
         if (fd >= 0 && !Send(fd, start)) {
             close(fd);
             fd = -1;

@@ -3,6 +3,7 @@
 // and the server executable under large refused uploads and a SIGTERM during an upload.
 
 #include "HttpServer.h"
+#include "LoopbackPort.h"
 #include "ServerFixture.h"
 
 #include <pugixml.hpp>
@@ -28,7 +29,7 @@ bool ClosedByServer(int fd)
 
 // A socket that stays open until the end of the test.
 struct Socket {
-    explicit Socket(int port) : fd(ConnectLoopback(port)) {}
+    explicit Socket(int port) : fd(blockdock::test::ConnectLoopback(port)) {}
     ~Socket()
     {
         if (fd >= 0)
@@ -37,6 +38,29 @@ struct Socket {
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
     int fd;
+};
+
+// Sends a piece every 20 ms until destroyed or until the server ends the connection.
+class Trickle {
+public:
+    Trickle(int fd, std::string piece)
+        : thread_([this, fd, piece = std::move(piece)] {
+              while (!done_ && SendAll(fd, piece))
+                  std::this_thread::sleep_for(20ms);
+          })
+    {
+    }
+    ~Trickle()
+    {
+        done_ = true;
+        thread_.join();
+    }
+    Trickle(const Trickle&) = delete;
+    Trickle& operator=(const Trickle&) = delete;
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
 };
 
 // The connection layer alone, with short limits, serving three routes on its own thread.
@@ -142,17 +166,11 @@ TEST_F(ConnectionLayer, StopEndsRequestsThatTrickle)
     Socket header(port_);
     ASSERT_TRUE(SendAll(upload.fd, "POST /up HTTP/1.1\r\nContent-Length: 1000000\r\n\r\n"));
     ASSERT_TRUE(SendAll(header.fd, "GET /hi HTTP/1.1\r\n"));
-    std::atomic<bool> done{false};
-    std::thread trickle([&] {
-        while (!done && SendAll(upload.fd, "x"))
-            std::this_thread::sleep_for(20ms);
-    });
+    const Trickle trickle(upload.fd, "x");
     std::this_thread::sleep_for(100ms);
     http_.stop();
-    // The client would go on for 50 s; the server stops within its second of grace.
+    // The client would trickle for hours; the server stops within its second of grace.
     EXPECT_EQ(serving_.wait_for(10s), std::future_status::ready);
-    done = true;
-    trickle.join();
     EXPECT_TRUE(ClosedByServer(header.fd));
 }
 
@@ -258,16 +276,10 @@ TEST_F(ServerFixture, SigtermDuringATrickledUploadStopsAndLeavesNoHalfWrittenBlo
                                            "&force=0 HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: 100000\r\n\r\n" + head));
         Socket header(server.port());
         ASSERT_TRUE(SendAll(header.fd, "POST /oss/selpageinfo HTTP/1.1\r\n"));
-        std::atomic<bool> done{false};
-        std::thread trickle([&] {
-            while (!done && SendAll(upload.fd, "AC1018"))
-                std::this_thread::sleep_for(20ms);
-        });
+        const Trickle trickle(upload.fd, "AC1018");
         std::this_thread::sleep_for(300ms);
         // Before, the server went on as long as the client trickled.
         EXPECT_EQ(server.terminate(10s), 0);
-        done = true;
-        trickle.join();
     }
     ServerProcess again(data());
     ASSERT_TRUE(again.started());

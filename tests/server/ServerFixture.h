@@ -89,8 +89,6 @@ private:
 // The path of the server executable.
 [[nodiscard]] std::string ServerBinary();
 
-// A plain TCP connection to 127.0.0.1:port, for requests written piece by piece; -1 on failure.
-[[nodiscard]] int ConnectLoopback(int port);
 // Sends every byte; false once the server has closed or reset the connection.
 bool SendAll(int fd, std::string_view bytes);
 // What the server sends until it closes the connection, or until `quiet` passes without a byte.

@@ -195,6 +195,13 @@ HttpServer::~HttpServer()
     ::close(epoll_);
 }
 
+void HttpServer::setLimits(ConnectionLimits limits)
+{
+    limits_ = std::move(limits);
+    // What the replies announce about kept-alive connections.
+    set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits_.headerTime).count());
+}
+
 int HttpServer::bind(const std::string& host, int port, std::string& error)
 {
     addrinfo hints{};
@@ -264,8 +271,7 @@ bool HttpServer::serve()
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, listener_, nullptr);
     ::close(listener_);
     listener_ = -1;
-    const auto graceEnd = Clock::now() + limits_.stopGrace;
-    stopDeadline_ = graceEnd.time_since_epoch().count();
+    const Clock::time_point graceEnd{Clock::duration(stopDeadline_.load())};
     while (true) {
         takeBack();
         std::vector<Connection*> idle;
@@ -295,6 +301,8 @@ bool HttpServer::serve()
 
 void HttpServer::stop()
 {
+    // The grace is known before anyone sees the stop.
+    stopDeadline_ = (Clock::now() + limits_.stopGrace).time_since_epoch().count();
     stopping_ = true;
     ::eventfd_write(wake_, 1);
 }
@@ -453,9 +461,14 @@ void HttpServer::handle(Connection& connection)
     // ends after its reply.
     const bool closeAfter = stopping_ || connection.upload || connection.chunked;
     bool clientCloses = false;
-    const bool answered = process_request(stream, closeAfter, clientCloses, nullptr);
-    const bool keep = answered && !closeAfter && !clientCloses && stream.bodyRead();
-    stream.dropTaken();
+    bool keep = false;
+    try {
+        const bool answered = process_request(stream, closeAfter, clientCloses, nullptr);
+        keep = answered && !closeAfter && !clientCloses && stream.bodyRead();
+        stream.dropTaken();
+    } catch (...) {
+        // The connection goes back to the loop in any case, or a stop would wait for it forever.
+    }
     handBack(connection, keep);
 }
 

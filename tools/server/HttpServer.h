@@ -40,7 +40,7 @@ public:
 
     // Binds host:port (port 0 picks one) and returns the port, or 0.
     int bind(const std::string& host, int port, std::string& error);
-    void setLimits(ConnectionLimits limits) { limits_ = std::move(limits); }
+    void setLimits(ConnectionLimits limits);
     void setThreads(unsigned threads) { threads_ = threads; }
 
     // Serves on the calling thread until stop(); every request thread has ended on return.
