@@ -14,7 +14,8 @@ CommandLine Parse(std::initializer_list<const char*> args)
 TEST(CommandLine, ServeOptions)
 {
     const auto line = Parse({"--data", "/srv/d", "--listen", "127.0.0.1:0", "--user", "7:token-seven", "--user", "8:token-eight",
-                             "--migration-delay-ms", "5000", "--public-url", "http://example.com:8080/", "--search-nom", "0"});
+                             "--migration-delay-ms", "5000", "--public-url", "http://example.com:8080/", "--search-nom", "0",
+                             "--connections-per-address", "0"});
     ASSERT_EQ(line.error, "");
     EXPECT_EQ(line.mode, CommandLine::Mode::Serve);
     EXPECT_EQ(line.server.dataDir, "/srv/d");
@@ -25,6 +26,7 @@ TEST(CommandLine, ServeOptions)
     EXPECT_EQ(line.server.migrationDelay.count(), 5000);
     EXPECT_EQ(line.server.publicUrl, "http://example.com:8080") << "no trailing slash";
     EXPECT_EQ(line.server.searchNom, "0");
+    EXPECT_EQ(line.server.connectionsPerAddress, 0u) << "no cap";
 
     const auto defaults = Parse({"--data", "d"});
     EXPECT_EQ(defaults.server.host, "127.0.0.1");
@@ -55,6 +57,7 @@ TEST(CommandLine, RefusesBadArguments)
         {"--data", "d", "--user", "7"},
         {"--data", "d", "--user", "7:short"},
         {"--data", "d", "--migration-delay-ms", "-1"},
+        {"--data", "d", "--connections-per-address", "-1"},
         {"--data", "d", "--public-url", "ftp://x"},
         {"--data", "d", "--libraries", "3"},        // a sample option when serving
         {"--make-sample", "out", "--libraries", "3"},  // shape incomplete

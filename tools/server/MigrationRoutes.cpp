@@ -4,7 +4,6 @@
 #include "Routes.h"
 #include "SafeName.h"
 
-
 namespace blockdock::server {
 namespace {
 

@@ -41,6 +41,8 @@ std::optional<ReceivedFile> ReceivedFile::Receive(const httplib::Request& req, c
                 return false;
             }
             received.fileName_ = part.filename;
+            std::error_code error;
+            std::filesystem::create_directories(tmpDir, error);
             received.path_ = tmpDir / (RandomKey() + ".upload");
             out.open(received.path_, std::ios::binary | std::ios::trunc);
             return static_cast<bool>(out);
