@@ -6,7 +6,10 @@
 
 #include <pugixml.hpp>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,7 +84,8 @@ TEST_F(ServerFixture, BehindNginxDownloadsComeFromTheFolderAndTheApiFromTheServe
 {
     const int nginxPort = blockdock::test::FreeLoopbackPort();
     const std::string publicUrl = "http://127.0.0.1:" + std::to_string(nginxPort);
-    ServerProcess server(data(), {"--public-url", publicUrl, "--connections-per-address", "0"});
+    const fs::path log = data() / "server.log";
+    ServerProcess server(data(), {"--public-url", publicUrl, "--connections-per-address", "0", "--log"}, log);
     ASSERT_TRUE(server.started());
     const std::string config = DocumentedConfig(data(), nginxPort, server.port());
     ASSERT_NE(config, "") << "docs/server.md holds no nginx block";
@@ -125,6 +129,20 @@ TEST_F(ServerFixture, BehindNginxDownloadsComeFromTheFolderAndTheApiFromTheServe
     const auto file = client.Get(PathOf(dwgUrl).c_str());
     ASSERT_TRUE(file);
     EXPECT_EQ(file->body, block);
+
+    // The server learns the client's own address, here another loopback address than nginx's.
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(0x7F000002);  // 127.0.0.2
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    address.sin_port = htons(static_cast<std::uint16_t>(nginxPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(SendAll(fd, "POST /gallery/get_u_f?usertoken=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    EXPECT_NE(ReadUntilClosed(fd).find("收藏夹1"), std::string::npos);
+    close(fd);
+    EXPECT_NE(ReadFile(log).find("127.0.0.2 POST /gallery/get_u_f?"), std::string::npos) << ReadFile(log);
 
     // The data folder's other files stay private.
     for (const char* path : {"/ads/ads.xml", "/files/%E5%8D%A7%E5%AE%A4/library.ini", "/packages/%E5%8D%A7%E5%AE%A4.stamp",

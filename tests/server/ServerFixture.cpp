@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -105,7 +106,7 @@ std::string ServerBinary()
     return BLOCKDOCK_BINARY_DIR "/tools/server/blockdock-server";
 }
 
-ServerProcess::ServerProcess(const fs::path& dataDir, std::vector<std::string> extraArgs)
+ServerProcess::ServerProcess(const fs::path& dataDir, std::vector<std::string> extraArgs, const fs::path& errorLog)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -119,6 +120,8 @@ ServerProcess::ServerProcess(const fs::path& dataDir, std::vector<std::string> e
     pid_ = fork();
     if (pid_ == 0) {
         dup2(out[1], STDOUT_FILENO);
+        if (!errorLog.empty())
+            dup2(open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), STDERR_FILENO);
         close(out[0]);
         execv(argv[0], argv.data());
         _exit(127);

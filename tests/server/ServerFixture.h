@@ -69,7 +69,9 @@ private:
 // The blockdock-server executable serving a data folder on a free loopback port.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs = {});
+    // Standard error goes to `errorLog` when one is given.
+    explicit ServerProcess(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs = {},
+                           const std::filesystem::path& errorLog = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
