@@ -142,6 +142,10 @@ TEST_F(ServerFixture, BehindNginxDownloadsComeFromTheFolderAndTheApiFromTheServe
     ASSERT_TRUE(SendAll(fd, "POST /gallery/get_u_f?usertoken=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
     EXPECT_NE(ReadUntilClosed(fd).find("收藏夹1"), std::string::npos);
     close(fd);
+    // The server logs a request after its reply has gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ReadFile(log).find("127.0.0.2 POST /gallery/get_u_f?") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NE(ReadFile(log).find("127.0.0.2 POST /gallery/get_u_f?"), std::string::npos) << ReadFile(log);
 
     // The data folder's other files stay private.
