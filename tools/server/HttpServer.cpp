@@ -1,5 +1,7 @@
 #include "HttpServer.h"
 
+#include "RequestHead.h"
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -12,9 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
-#include <optional>
 
 namespace blockdock::server {
 
@@ -42,22 +42,6 @@ struct HttpServer::Connection {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string AddressText(const sockaddr_storage& address, int& port)
 {
@@ -394,43 +378,13 @@ void HttpServer::checkRequest(Connection& connection)
             return;
         }
         connection.headerEnd = end + 4;
-        const std::string_view header(connection.buffer.data(), end);
-        const auto lineEnd = header.find("\r\n");
-        const std::string_view requestLine = header.substr(0, lineEnd);
-        const auto targetStart = requestLine.find(' ');
-        const auto targetEnd = requestLine.find(' ', targetStart + 1);
-        if (targetStart == std::string_view::npos || targetEnd == std::string_view::npos)
+        const auto head = ParseRequestHead(std::string_view(connection.buffer.data(), end));
+        if (!head)
             return refuse(connection, "400 Bad Request");
-        const std::string_view target = requestLine.substr(targetStart + 1, targetEnd - targetStart - 1);
-        const std::string_view path = target.substr(0, target.find('?'));
-        connection.upload = std::find(limits_.uploadPaths.begin(), limits_.uploadPaths.end(), path) != limits_.uploadPaths.end();
-
-        std::optional<std::size_t> length;
-        std::size_t at = lineEnd == std::string_view::npos ? header.size() : lineEnd + 2;
-        while (at < header.size()) {
-            auto next = header.find("\r\n", at);
-            if (next == std::string_view::npos)
-                next = header.size();
-            const std::string_view line = header.substr(at, next - at);
-            at = next + 2;
-            const auto colon = line.find(':');
-            if (colon == std::string_view::npos)
-                continue;
-            const std::string_view name = Trimmed(line.substr(0, colon));
-            const std::string_view value = Trimmed(line.substr(colon + 1));
-            if (EqualsIgnoringCase(name, "Content-Length")) {
-                std::size_t parsed = 0;
-                const auto [rest, status] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-                if (status != std::errc() || rest != value.data() + value.size() || value.empty() || (length && *length != parsed))
-                    return refuse(connection, "400 Bad Request");
-                length = parsed;
-            } else if (EqualsIgnoringCase(name, "Transfer-Encoding")) {
-                connection.chunked = true;
-            } else if (EqualsIgnoringCase(name, "Expect")) {
-                connection.expectContinue = EqualsIgnoringCase(value, "100-continue");
-            }
-        }
-        connection.bodyLength = connection.chunked ? 0 : length.value_or(0);
+        connection.upload = std::find(limits_.uploadPaths.begin(), limits_.uploadPaths.end(), head->path) != limits_.uploadPaths.end();
+        connection.bodyLength = head->bodyLength;
+        connection.chunked = head->chunked;
+        connection.expectContinue = head->expectContinue;
         if (connection.bodyLength > (connection.upload ? limits_.maxUploadBody : limits_.maxFormBody))
             return refuse(connection, "413 Payload Too Large");
         // Bodies of uploads, chunked bodies and those the client sends only when asked to are
