@@ -157,7 +157,7 @@ Serving:
   --connections-per-address N
                              open connections from one client address (default 1024;
                              0: no cap); at the cap a new connection replaces the oldest
-                             one that has not sent a whole request
+                             one still waiting for a request header
   --log                      one line per request on standard error
 
 Sample data:
