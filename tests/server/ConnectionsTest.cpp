@@ -216,10 +216,11 @@ std::string UploadZeros(int port, const std::string& target, const std::string& 
                              "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
     const std::string tail = "\r\n--" + boundary + "--\r\n";
     Socket socket(port);
-    SendAll(socket.fd, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
-                           "\r\nContent-Length: " + std::to_string(head.size() + size + tail.size()) + "\r\n\r\n" + head);
+    // The header and the start of the body go out together, as they do from most clients.
     const std::string zeros(1 << 20, '\0');
-    for (std::size_t sent = 0; sent < size; sent += zeros.size()) {
+    SendAll(socket.fd, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+                           "\r\nContent-Length: " + std::to_string(head.size() + size + tail.size()) + "\r\n\r\n" + head + zeros);
+    for (std::size_t sent = zeros.size(); sent < size; sent += zeros.size()) {
         if (!SendAll(socket.fd, std::string_view(zeros).substr(0, std::min(zeros.size(), size - sent))))
             break;
     }

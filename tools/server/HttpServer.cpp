@@ -349,22 +349,24 @@ void HttpServer::watch(Connection& connection, bool on)
 
 void HttpServer::readFrom(Connection& connection)
 {
+    // Reads only as far as the request needs (the rest stays in the socket for the request
+    // thread), and a few pieces at a time, so that one fast sender does not hold up the loop.
     char chunk[16 << 10];
-    while (true) {
+    for (int piece = 0; piece < 16; ++piece) {
         const ssize_t got = ::recv(connection.fd, chunk, sizeof chunk, 0);
-        if (got > 0) {
-            if (connection.state != Connection::State::Lingering)
-                connection.buffer.append(chunk, static_cast<std::size_t>(got));
-            else
-                connection.deadline = std::min(Clock::now() + limits_.lingerIdle, connection.lingerEnd);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (got <= 0)
+            return close(connection);  // the client is gone, or closed its side while we linger
+        if (connection.state == Connection::State::Lingering) {
+            connection.deadline = std::min(Clock::now() + limits_.lingerIdle, connection.lingerEnd);
             continue;
         }
-        if (got < 0 && (errno == EAGAIN || errno == EINTR))
-            break;
-        return close(connection);  // the client is gone, or closed its side while we linger
-    }
-    if (connection.state != Connection::State::Lingering)
+        connection.buffer.append(chunk, static_cast<std::size_t>(got));
         checkRequest(connection);
+        if (connection.state == Connection::State::Busy)
+            return;
+    }
 }
 
 // Decides, from what has arrived, whether the request is ready for a request thread.
