@@ -32,6 +32,17 @@ int FreeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
+int ConnectLoopback(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(port);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
 bool WaitUntilListening(int port, int childPid)
 {
     for (;;) {

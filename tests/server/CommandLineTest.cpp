@@ -3,10 +3,6 @@
 #include "ServerFixture.h"
 #include "ServerOptions.h"
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace blockdock::server::testing {
 namespace {
 
@@ -18,7 +14,8 @@ CommandLine Parse(std::initializer_list<const char*> args)
 TEST(CommandLine, ServeOptions)
 {
     const auto line = Parse({"--data", "/srv/d", "--listen", "127.0.0.1:0", "--user", "7:token-seven", "--user", "8:token-eight",
-                             "--migration-delay-ms", "5000", "--public-url", "http://example.com:8080/", "--search-nom", "0"});
+                             "--migration-delay-ms", "5000", "--public-url", "http://example.com:8080/", "--search-nom", "0",
+                             "--connections-per-address", "0"});
     ASSERT_EQ(line.error, "");
     EXPECT_EQ(line.mode, CommandLine::Mode::Serve);
     EXPECT_EQ(line.server.dataDir, "/srv/d");
@@ -29,6 +26,7 @@ TEST(CommandLine, ServeOptions)
     EXPECT_EQ(line.server.migrationDelay.count(), 5000);
     EXPECT_EQ(line.server.publicUrl, "http://example.com:8080") << "no trailing slash";
     EXPECT_EQ(line.server.searchNom, "0");
+    EXPECT_EQ(line.server.connectionsPerAddress, 0u) << "no cap";
 
     const auto defaults = Parse({"--data", "d"});
     EXPECT_EQ(defaults.server.host, "127.0.0.1");
@@ -59,6 +57,7 @@ TEST(CommandLine, RefusesBadArguments)
         {"--data", "d", "--user", "7"},
         {"--data", "d", "--user", "7:short"},
         {"--data", "d", "--migration-delay-ms", "-1"},
+        {"--data", "d", "--connections-per-address", "-1"},
         {"--data", "d", "--public-url", "ftp://x"},
         {"--data", "d", "--libraries", "3"},        // a sample option when serving
         {"--make-sample", "out", "--libraries", "3"},  // shape incomplete
@@ -76,7 +75,7 @@ TEST(CommandLine, RefusesBadArguments)
 
 TEST(Executable, WritesASampleServesItAndStopsOnSigterm)
 {
-    const std::string binary = BLOCKDOCK_BINARY_DIR "/tools/server/blockdock-server";
+    const std::string binary = ServerBinary();
     TempDir dir;
     int status = -1;
     RunCommand("'" + binary + "' --make-sample '" + dir.path().string() + "'", &status);
@@ -84,24 +83,9 @@ TEST(Executable, WritesASampleServesItAndStopsOnSigterm)
     RunCommand("'" + binary + "' --make-sample '" + dir.path().string() + "' 2>&1", &status);
     EXPECT_EQ(status, 1) << "a folder that holds libraries is not overwritten";
 
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        execl(binary.c_str(), binary.c_str(), "--data", dir.path().c_str(), "--listen", "127.0.0.1:0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        line += c;
-    close(out[0]);
-    ASSERT_TRUE(line.starts_with("listening on http://127.0.0.1:")) << line;
-    const int port = std::stoi(line.substr(line.rfind(':') + 1));
+    ServerProcess server(dir.path());
+    ASSERT_TRUE(server.started());
+    const int port = server.port();
 
     httplib::Client client("127.0.0.1", port);
     const auto reply = client.Post("/oss/selpageinfo", "", "text/plain");
@@ -109,11 +93,7 @@ TEST(Executable, WritesASampleServesItAndStopsOnSigterm)
     EXPECT_EQ(reply->status, 200);
     EXPECT_NE(reply->body.find("<name>客厅家具</name>"), std::string::npos);
 
-    kill(pid, SIGTERM);
-    int exitStatus = 0;
-    ASSERT_EQ(waitpid(pid, &exitStatus, 0), pid);
-    EXPECT_TRUE(WIFEXITED(exitStatus));
-    EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
+    EXPECT_EQ(server.terminate(std::chrono::seconds(10)), 0);
 }
 
 }  // namespace

@@ -114,7 +114,11 @@ TEST_F(FavouritesEndpoints, FolderLifeCycle)
     const std::string rename = std::string("/gallery/favorite?type=client&usertoken=") + kToken1 + "&operate=update&favorites_id=" + kitchen + "&newname=";
     EXPECT_EQ(post(rename + Encode("收藏夹1")).body, "favorites is exist");
     EXPECT_EQ(post(rename + Encode("厨房")).body, "success");
-    EXPECT_EQ(post(rename + Encode("a/b")).body, "error");
+    for (const char* bad : {"a/b", " ", "x ", "a\xE2\x80\xAEz"}) {
+        EXPECT_EQ(post(rename + Encode(bad)).body, "error") << bad;
+        EXPECT_EQ(post(std::string("/gallery/favorite?type=client&usertoken=") + kToken1 + "&operate=add&favorites=" + Encode(bad)).body, "error")
+            << bad;
+    }
     EXPECT_EQ(folders(kToken1)[1].name, "厨房");
 
     const std::string remove = std::string("/gallery/favorite?type=client&usertoken=") + kToken1 + "&favorites_id=" + kitchen + "&operate=del";
@@ -222,9 +226,14 @@ TEST_F(FavouritesEndpoints, HostileUploadNamesAreRefusedAndNothingIsStored)
         "x.exe",
         "",
         "\xC0\xAF.dwg",  // an overlong "/"
+        " x.dwg",
+        "evil\xE2\x80\xAEgwd.dwg",  // U+202E
     };
     for (const auto& name : hostile)
         EXPECT_EQ(collect(kToken1, folder, "1", name, block_).body, "3") << name;
+    EXPECT_TRUE(blocks(kToken1, folder).empty());
+    EXPECT_EQ(storedFiles(), 0u);
+    EXPECT_EQ(collect(kToken1, folder, "1", "empty.dwg", "").body, "3") << "an empty file is no drawing";
     EXPECT_TRUE(blocks(kToken1, folder).empty());
     EXPECT_EQ(storedFiles(), 0u);
     for (const auto& entry : fs::recursive_directory_iterator(data()))

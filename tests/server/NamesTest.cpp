@@ -40,6 +40,18 @@ TEST(SafeName, RefusesEveryNameThatCouldLeaveItsFolder)
         {"\xED\xA0\x80", false},      // a surrogate
         {"\xF4\x90\x80\x80", false},  // past U+10FFFF
         {"\xF0\x9F\x9B\x8B", true},   // a character outside the basic plane
+        {" ", false},                    // spaces at either end do not show
+        {"x ", false},
+        {" x", false},
+        {"a b", true},
+        {"evil\xE2\x80\xAEgwd.exe", false},  // U+202E shows this as "evilexe.dwg"
+        {"a\xE2\x80\xAAz", false},            // U+202A
+        {"a\xE2\x80\x8Fz", false},            // U+200F
+        {"a\xE2\x81\xA6z", false},            // U+2066
+        {"a\xE2\x81\xA9z", false},            // U+2069
+        {"a\xD8\x9Cz", false},                 // U+061C
+        {"a\xE2\x80\xAFz", true},             // U+202F, a narrow space, is text
+        {"a\xE2\x81\xA5z", true},             // U+2065 is no control
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSafeName(c.name), c.safe) << '"' << c.name << '"';

@@ -9,6 +9,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace blockdock::server::testing {
 namespace fs = std::filesystem;
 
@@ -92,6 +99,91 @@ Reply ServerFixture::upload(const std::string& pathAndQuery, const std::string& 
     httplib::Client client("127.0.0.1", port());
     const auto result = client.Post(pathAndQuery.c_str(), body, ("multipart/form-data; boundary=" + boundary).c_str());
     return result ? Reply{result->status, result->body} : Reply{};
+}
+
+std::string ServerBinary()
+{
+    return BLOCKDOCK_BINARY_DIR "/tools/server/blockdock-server";
+}
+
+ServerProcess::ServerProcess(const fs::path& dataDir, std::vector<std::string> extraArgs, const fs::path& errorLog)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return;
+    std::vector<std::string> args = {ServerBinary(), "--data", dataDir.string(), "--listen", "127.0.0.1:0"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        if (!errorLog.empty())
+            dup2(open(errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), STDERR_FILENO);
+        close(out[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    // The first line names the address, the port included.
+    std::string line;
+    char c = 0;
+    while (pid_ > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    close(out[0]);
+    const std::string prefix = "listening on http://127.0.0.1:";
+    if (line.starts_with(prefix))
+        port_ = std::stoi(line.substr(prefix.size()));
+}
+
+ServerProcess::~ServerProcess()
+{
+    terminate(std::chrono::seconds(10));
+}
+
+int ServerProcess::terminate(std::chrono::milliseconds wait)
+{
+    if (pid_ <= 0)
+        return -1;
+    kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    return ended == 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool SendAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+std::string ReadUntilClosed(int fd, std::chrono::milliseconds quiet)
+{
+    std::string reply;
+    char buffer[4096];
+    pollfd waiting{fd, POLLIN, 0};
+    while (poll(&waiting, 1, static_cast<int>(quiet.count())) > 0) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        reply.append(buffer, static_cast<std::size_t>(got));
+    }
+    return reply;
 }
 
 std::string PathOf(const std::string& url)

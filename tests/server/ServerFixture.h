@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace blockdock::server::testing {
 
@@ -62,6 +65,36 @@ private:
     std::unique_ptr<LibraryServer> server_;
     std::thread thread_;
 };
+
+// The blockdock-server executable serving a data folder on a free loopback port.
+class ServerProcess {
+public:
+    // Standard error goes to `errorLog` when one is given.
+    explicit ServerProcess(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs = {},
+                           const std::filesystem::path& errorLog = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    [[nodiscard]] bool started() const { return port_ > 0; }
+    [[nodiscard]] int port() const { return port_; }
+    [[nodiscard]] int pid() const { return pid_; }
+    // Sends SIGTERM and waits at most `wait` for the end. The exit status, or -1 when the
+    // process was still running (it is then killed).
+    int terminate(std::chrono::milliseconds wait);
+
+private:
+    int pid_ = -1;
+    int port_ = 0;
+};
+
+// The path of the server executable.
+[[nodiscard]] std::string ServerBinary();
+
+// Sends every byte; false once the server has closed or reset the connection.
+bool SendAll(int fd, std::string_view bytes);
+// What the server sends until it closes the connection, or until `quiet` passes without a byte.
+[[nodiscard]] std::string ReadUntilClosed(int fd, std::chrono::milliseconds quiet = std::chrono::seconds(10));
 
 // The path part of one of the server's own download addresses.
 [[nodiscard]] std::string PathOf(const std::string& url);

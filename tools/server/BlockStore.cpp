@@ -53,6 +53,17 @@ std::optional<std::string> BlockStore::put(std::string_view bytes) const
     return key;
 }
 
+std::optional<std::string> BlockStore::adopt(const fs::path& file) const
+{
+    std::error_code error;
+    fs::create_directories(dir_, error);
+    const std::string key = RandomKey();
+    fs::rename(file, dir_ / (key + ".dwg"), error);
+    if (error)
+        return std::nullopt;
+    return key;
+}
+
 std::optional<fs::path> BlockStore::path(std::string_view key) const
 {
     if (!IsKey(key))

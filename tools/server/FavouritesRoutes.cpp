@@ -1,5 +1,6 @@
 #include "HttpReplies.h"
 #include "LegacyPackage.h"
+#include "ReceivedFile.h"
 #include "ReplyXml.h"
 #include "Routes.h"
 #include "SafeName.h"
@@ -58,25 +59,28 @@ void FolderRequest(ServerState& state, long long user, const httplib::Request& r
 }
 
 // The upload of one block: "1" collected, "2" the name is taken and force is off, "3" failed.
-const char* CollectBlock(ServerState& state, long long user, const httplib::Request& req)
+// Everything the query decides is checked before the body is read.
+const char* CollectBlock(ServerState& state, long long user, const httplib::Request& req, const httplib::ContentReader& reader)
 {
     const auto force = ParseForce(req);
-    if (!force || !req.has_file("file"))
+    const std::string folderText = req.get_param_value("favorites_id");
+    if (!force || (!folderText.empty() && !ParseId(folderText)))
         return "3";
-    const auto upload = req.get_file_value("file");
-    if (!IsBlockName(upload.filename))
+    auto upload = ReceivedFile::Receive(req, reader, state.tmpDir, [](const std::string& name) { return IsBlockName(name); });
+    // An empty file is no drawing.
+    if (!upload || upload->size() == 0)
         return "3";
     // Without a folder id (a block that lay directly in the legacy favourites folder) the
     // block goes to the folder that a migration package gives such blocks.
-    const std::string folderText = req.get_param_value("favorites_id");
     const auto folderId = folderText.empty() ? state.db->ensureFolder(user, kLegacyRootFolder) : ParseId(folderText);
     if (!folderId)
         return "3";
-    const auto key = state.store.put(upload.content);
+    const auto key = state.store.adopt(upload->path());
     if (!key)
         return "3";
+    upload->release();
     std::string freed;
-    const NewBlock block{upload.filename, *key, static_cast<long long>(upload.content.size()), "uploaded " + UtcNow()};
+    const NewBlock block{upload->fileName(), *key, static_cast<long long>(upload->size()), "uploaded " + UtcNow()};
     const DbResult result = state.db->addBlock(user, *folderId, block, *force, freed);
     if (result != DbResult::Ok) {
         state.store.remove(*key);
@@ -122,9 +126,11 @@ void AddFavouritesRoutes(httplib::Server& server, ServerState& state)
         ReplyXml(res, BlockListXml(*blocks, state.base));
     }));
 
-    server.Post("/gallery/dwg_collectu", authenticated([&state](long long user, const httplib::Request& req, httplib::Response& res) {
-        ReplyWord(res, CollectBlock(state, user, req));
-    }));
+    // The token is checked before the body is read; a refused body is never read.
+    server.Post(kCollectPath, [&state](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        if (const auto user = Authenticate(state, req, res))
+            ReplyWord(res, CollectBlock(state, *user, req, reader));
+    });
 
     PostForm(server, "/gallery/dwg_collect", authenticated([&state](long long user, const httplib::Request& req, httplib::Response& res) {
         const auto folderId = ParseId(req.get_param_value("favorites_id"));

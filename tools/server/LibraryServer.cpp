@@ -1,12 +1,9 @@
 #include "LibraryServer.h"
 
 #include "HttpReplies.h"
+#include "HttpServer.h"
 #include "Routes.h"
 #include "UserList.h"
-
-#include <httplib.h>
-
-#include <sys/socket.h>
 
 #include <fstream>
 #include <iostream>
@@ -19,18 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-}  // namespace
-
-// cpp-httplib as packaged listens with a backlog of 5, so a burst of connections would wait
-// for SYN retries; listening again on the bound socket widens the queue.
-class HttpServer : public httplib::Server {
-public:
-    bool widenBacklog() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
-};
-
-namespace {
-
-constexpr std::size_t kMaxRequestBytes = 256u << 20;
+constexpr std::size_t kMaxUploadBytes = 256u << 20;
 constexpr std::chrono::minutes kAnnouncementWindow{10};
 
 }  // namespace
@@ -93,19 +79,29 @@ bool LibraryServer::open(std::string& error)
     state_.ads = LoadAds(state_.adsDir, warnings_);
 
     HttpServer& http = *http_;
-    const unsigned threads = state_.options.threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http.set_payload_max_length(kMaxRequestBytes);
-    // Replies are written in pieces; without this small replies wait for delayed ACKs.
-    http.set_tcp_nodelay(true);
+    http.setThreads(state_.options.threads);
+    ConnectionLimits limits;
+    limits.maxUploadBody = kMaxUploadBytes;
+    limits.uploadPaths = {kCollectPath, kPackageUploadPath};
+    limits.perAddress = state_.options.connectionsPerAddress;
+    http.setLimits(limits);
+    http.set_payload_max_length(kMaxUploadBytes);
+    // A client that waits for "100 Continue" before sending a block learns of a bad token
+    // without sending it.
+    http.set_expect_100_continue_handler([this](const httplib::Request& req, httplib::Response& res) {
+        return req.path == kCollectPath && !Authenticate(state_, req, res) ? 403 : 100;
+    });
     http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         ReplyWord(res, "error");
         res.status = 500;
     });
     if (state_.options.log) {
         http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            // Behind a proxy on this machine the client is the one the proxy names.
+            const bool proxied = (req.remote_addr == "127.0.0.1" || req.remote_addr == "::1") && req.has_header("X-Real-IP");
             std::ostringstream line;
-            line << req.method << ' ' << req.target << ' ' << res.status << ' ' << res.body.size() << '\n';
+            line << (proxied ? req.get_header_value("X-Real-IP") : req.remote_addr) << ' ' << req.method << ' ' << req.target << ' '
+                 << res.status << ' ' << res.body.size() << '\n';
             std::cerr << line.str();
         });
     }
@@ -114,13 +110,9 @@ bool LibraryServer::open(std::string& error)
     AddMigrationRoutes(http, state_);
 
     const std::string& host = state_.options.host;
-    if (state_.options.port == 0) {
-        port_ = http.bind_to_any_port(host);
-    } else if (http.bind_to_port(host, state_.options.port)) {
-        port_ = state_.options.port;
-    }
-    if (port_ <= 0 || !http.widenBacklog()) {
-        error = "cannot listen on " + host + ':' + std::to_string(state_.options.port);
+    port_ = http.bind(host, state_.options.port, error);
+    if (port_ <= 0) {
+        error = "cannot listen on " + host + ':' + std::to_string(state_.options.port) + ": " + error;
         return false;
     }
     state_.base = state_.options.publicUrl.empty() ? listenUrl() : state_.options.publicUrl;
@@ -129,7 +121,7 @@ bool LibraryServer::open(std::string& error)
 
 bool LibraryServer::run()
 {
-    return http_->listen_after_bind();
+    return http_->serve();
 }
 
 void LibraryServer::stop()
@@ -139,7 +131,7 @@ void LibraryServer::stop()
 
 bool LibraryServer::running() const
 {
-    return http_->is_running();
+    return http_->serving();
 }
 
 }  // namespace blockdock::server

@@ -21,8 +21,10 @@ public:
 
     // Loads the data folder (building stale packages) and binds the address.
     [[nodiscard]] bool open(std::string& error);
-    // Serves until stop() is called from another thread. False when serving failed.
+    // Serves until stop() is called from another thread. Returns once the requests in flight
+    // have been answered or cut off, at most a second after stop(). False when serving failed.
     bool run();
+    // Safe from any thread and at any time, also before run().
     void stop();
     [[nodiscard]] bool running() const;
 

@@ -1,9 +1,8 @@
 #include "HttpReplies.h"
 #include "LegacyPackage.h"
+#include "ReceivedFile.h"
 #include "Routes.h"
 #include "SafeName.h"
-
-#include <fstream>
 
 namespace blockdock::server {
 namespace {
@@ -32,15 +31,10 @@ std::optional<long long> PackageOwner(const std::string& fileName)
 }
 
 // Replaces the user's favourites by the package's content. False when nothing was changed.
-bool ImportPackage(ServerState& state, long long user, const std::vector<std::string>& announced, const std::string& bytes)
+bool ImportPackage(ServerState& state, long long user, const std::vector<std::string>& announced, const std::filesystem::path& zip)
 {
-    std::error_code fsError;
-    std::filesystem::create_directories(state.tmpDir, fsError);
-    const auto zipPath = state.tmpDir / (RandomKey() + ".zip");
-    std::ofstream(zipPath, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::string error;
-    const auto package = ReadLegacyPackage(zipPath, user, error);
-    std::filesystem::remove(zipPath, fsError);
+    const auto package = ReadLegacyPackage(zip, user, error);
     if (!package)
         return false;
 
@@ -94,11 +88,15 @@ void AddMigrationRoutes(httplib::Server& server, ServerState& state)
 
     // The upload carries no token: it is taken only for a user who announced it with
     // "lfsync" shortly before, and its file name must be that user's number.
-    server.Post("/gallery/lfupload", [&state](const httplib::Request& req, httplib::Response& res) {
-        const auto upload = req.has_file("file") ? req.get_file_value("file") : httplib::MultipartFormData{};
-        const auto user = PackageOwner(upload.filename);
-        const auto announced = user ? state.migration->takeAnnouncement(*user) : std::nullopt;
-        if (!announced || !ImportPackage(state, *user, *announced, upload.content))
+    // An upload nobody announced is refused as soon as its file name has arrived.
+    server.Post(kPackageUploadPath, [&state](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        std::optional<long long> user;
+        const auto upload = ReceivedFile::Receive(req, reader, state.tmpDir, [&](const std::string& fileName) {
+            user = PackageOwner(fileName);
+            return user && state.migration->announced(*user);
+        });
+        const auto announced = upload ? state.migration->takeAnnouncement(*user) : std::nullopt;
+        if (!announced || !ImportPackage(state, *user, *announced, upload->path()))
             return ReplyWord(res, "error");
         if (state.migration->delay().count() == 0)
             return ReplyWord(res, "success");

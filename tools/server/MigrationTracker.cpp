@@ -10,11 +10,22 @@ void MigrationTracker::announce(long long user, std::vector<std::string> folders
     state.folders = std::move(folders);
 }
 
+bool MigrationTracker::announced(long long user)
+{
+    std::lock_guard guard(lock_);
+    return isOpen(users_[user]);
+}
+
+bool MigrationTracker::isOpen(const State& state) const
+{
+    return state.announcedAt && Clock::now() - *state.announcedAt <= window_;
+}
+
 std::optional<std::vector<std::string>> MigrationTracker::takeAnnouncement(long long user)
 {
     std::lock_guard guard(lock_);
     State& state = users_[user];
-    if (!state.announcedAt || Clock::now() - *state.announcedAt > window_)
+    if (!isOpen(state))
         return std::nullopt;
     state.announcedAt.reset();
     return std::move(state.folders);

@@ -23,6 +23,8 @@ public:
     }
 
     void announce(long long user, std::vector<std::string> folders);
+    // True while the user's announcement admits an upload.
+    [[nodiscard]] bool announced(long long user);
     // The announced folder names, once, while the window is open; empty otherwise.
     [[nodiscard]] std::optional<std::vector<std::string>> takeAnnouncement(long long user);
     void end(long long user);
@@ -37,6 +39,8 @@ private:
         std::vector<std::string> folders;
         Clock::time_point busyUntil{};
     };
+
+    [[nodiscard]] bool isOpen(const State& state) const;
 
     std::chrono::milliseconds delay_;
     std::chrono::milliseconds window_;

@@ -44,9 +44,34 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+namespace {
+
+// U+061C, U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069 in UTF-8: they reorder how
+// the rest of a name is shown, so that "evil\u202Egwd.exe" reads as "evilexe.dwg".
+bool HoldsDirectionControl(std::string_view name)
+{
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        const auto a = static_cast<unsigned char>(name[i]);
+        const auto b = static_cast<unsigned char>(name[i + 1]);
+        if (a == 0xD8 && b == 0x9C)
+            return true;
+        if (a != 0xE2 || i + 2 >= name.size())
+            continue;
+        const auto c = static_cast<unsigned char>(name[i + 2]);
+        if ((b == 0x80 && (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE))) || (b == 0x81 && c >= 0xA6 && c <= 0xA9))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool IsSafeName(std::string_view name)
 {
     if (name.empty() || name.size() > 255 || name == "." || name == "..")
+        return false;
+    // Spaces at either end do not show, and Windows drops trailing ones, so "x " would meet "x".
+    if (name.front() == ' ' || name.back() == ' ')
         return false;
     if (name.size() >= 2 && name[1] == ':')
         return false;
@@ -55,7 +80,7 @@ bool IsSafeName(std::string_view name)
         if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
             return false;
     }
-    return IsValidUtf8(name);
+    return IsValidUtf8(name) && !HoldsDirectionControl(name);
 }
 
 bool HasDwgExtension(std::string_view name)

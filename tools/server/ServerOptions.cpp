@@ -101,6 +101,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             if (!number(1, 1024, n))
                 return line;
             line.server.threads = static_cast<unsigned>(n);
+        } else if (arg == "--connections-per-address") {
+            if (!number(0, 1'000'000, n))
+                return line;
+            line.server.connectionsPerAddress = static_cast<unsigned>(n);
         } else if (arg == "--log") {
             line.server.log = true;
         } else if (arg == "--make-sample") {
@@ -148,8 +152,12 @@ Serving:
   --search-nom TEXT          the nom attribute of search replies (default 1; 0 = download
                              results only on demand)
   --search-limit N           most results per search (default 500)
-  --threads N                request threads (default 256); a kept-alive connection
-                             holds one while it lasts
+  --threads N                request threads (default 256); a connection takes one
+                             only once its request has arrived
+  --connections-per-address N
+                             open connections from one client address (default 1024;
+                             0: no cap); at the cap a new connection replaces the oldest
+                             one still waiting for a request header
   --log                      one line per request on standard error
 
 Sample data:

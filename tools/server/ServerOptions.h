@@ -19,7 +19,8 @@ struct ServerOptions {
     std::chrono::milliseconds migrationDelay{0};
     std::string searchNom = "1";
     std::size_t searchLimit = 500;
-    unsigned threads = 256;  // one per connection for 200 clients at once
+    unsigned threads = 256;  // requests handled at the same moment
+    unsigned connectionsPerAddress = 1024;  // 0: no cap
     bool log = false;
 };
 

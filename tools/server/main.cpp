@@ -4,6 +4,8 @@
 #include "SampleWriter.h"
 #include "ServerOptions.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <iostream>
 #include <thread>
@@ -39,6 +41,13 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // Waiting connections cost a descriptor each; take all the system allows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+
     LibraryServer server(line.server);
     std::string error;
     const bool opened = server.open(error);
@@ -51,9 +60,6 @@ int main(int argc, char** argv)
     std::thread([&server, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        // A stop before the listening loop has started would be lost.
-        while (!server.running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         server.stop();
     }).detach();
     // Scripts wait for this line to learn the address, the port included when it was 0.
