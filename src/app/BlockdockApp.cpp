@@ -10,11 +10,13 @@
 #include "DataRoot.h"
 #include "InstallSwap.h"
 #include "MissingServices.h"
+#include "OnlineSearch.h"
 #include "PackageInstaller.h"
 #include "PanelClock.h"
 #include "PanelController.h"
 #include "QtMessagePump.h"
 #include "QtTimerService.h"
+#include "search/SearchListCtrl.h"
 #include "RuntimeDirectory.h"
 #include "Settings.h"
 #include "controls/SkinImages.h"
@@ -75,7 +77,8 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     SystemPanelClock clock;
     // Subsystems not built yet: each stand-in does nothing.
     MissingFavourites favourites;
-    MissingSearch search;
+    OnlineSearch search(pump, window, GetLibraryRoot());
+    search.setList(window.searchList());
     PackageInstaller packages(pump, GetLibraryRoot());
     MissingAds ads;
     CatalogueRefreshService catalogue(timers, GetLibraryRoot());
@@ -89,6 +92,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     state.startClass = record.startClass;
     state.startSearch = record.startSearch;
     packages.watch(state);
+    search.watch(state);
     window.setController(&controller, &search);
     pump.setHandler([&](const Message& message) -> std::int64_t {
         if (hook && hook(message, controller, window, link.link()))

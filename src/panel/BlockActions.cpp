@@ -115,6 +115,7 @@ void PanelController::handlePanelAction(int code, std::int64_t lParam)
         refreshTabMarkers();
         break;
     case 20:
+        services_.search.rowAction(code, lParam);
         localSearchFallback(index);
         break;
     case 21:

@@ -10,13 +10,16 @@
 namespace blockdock {
 
 struct SearchRow {
-    QString name;
+    QString name;          // server results: the file name with its extension
     QString className;
     QString subClassName;
-    QString localPath;
+    QString localPath;     // empty when the server's names cannot make a path
     // 0, 1 or 4 present (1 also collected), 2 queued, 3 just failed, 5 not downloaded.
     int state = 5;
     bool autoDownload = false;
+    QString downloadUrl;   // empty for local matches
+    int size = 0;          // bytes, from the server
+    int progress = 0;      // download percentage shown in the row
 };
 
 class SearchService {
@@ -52,7 +55,8 @@ public:
     // Timer 1006: queues the painted rows marked for automatic download, then forgets them.
     virtual void autoDownloadPaintedRows() = 0;
 
-    // UM_PANEL_ACTION codes 9 and 12 to 16, which drive the rows.
+    // UM_PANEL_ACTION codes 9 and 12 to 16, which drive the rows, and 20 (a failed search), which
+    // the service sees before the panel falls back to the local search.
     virtual void rowAction(int code, std::int64_t lParam) = 0;
 };
 

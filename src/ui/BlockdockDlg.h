@@ -20,6 +20,7 @@ namespace blockdock {
 class CClassListCtrl;
 class CDWGListView;
 class CProgressCtrlOwner;
+class CSearchListCtrl;
 class CSkinButton;
 class CSubclassButton;
 class MessagePump;
@@ -36,6 +37,8 @@ public:
     // result count and whether the newest search runs.
     void setController(PanelController* controller, const SearchService* search);
 
+    // The search result list, control 1007.
+    CSearchListCtrl* searchList() const { return searchList_; }
     // The control with the id, or null for one the window does not have.
     QWidget* control(int id) const;
     // UM_THUMBNAIL_READY code 1: the grid item's file has arrived, so its picture is read anew.
@@ -108,6 +111,7 @@ private:
     CProgressCtrlOwner* progress_ = nullptr;
     CClassListCtrl* tabList_ = nullptr;
     CDWGListView* grid_ = nullptr;
+    CSearchListCtrl* searchList_ = nullptr;
     std::array<CSubclassButton*, 18> categoryButtons_{};
     // A move by the pointer where the window system offers none (no window manager).
     bool quitRequested_ = false;

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -15,7 +16,26 @@ QImage Piece(const char* name)
     return QImage(QStringLiteral(":/blockdock/bitmaps/scroll_%1.png").arg(QLatin1String(name)));
 }
 
+class SkinWidthBarStyle final : public QProxyStyle {
+public:
+    static constexpr int kSkinWidth = 6;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ScrollBarExtent)
+            return kSkinWidth;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 } // namespace
+
+void MatchSkinWidth(QScrollBar& bar)
+{
+    auto* style = new SkinWidthBarStyle;
+    style->setParent(&bar);
+    bar.setStyle(style);
+}
 
 CScrollBarEx::CScrollBarEx()
 {
