@@ -40,7 +40,7 @@ protected:
     void searchWithReply(const std::string& body)
     {
         RawListener server({RawListener::Reply(200, body)});
-        useServer(server.url({}).chopped(1));
+        useServer(server.url({}));
         search(u"x"_s);
         for (int row = 0; row < std::min(online.rowCount(), 20); ++row) {
             action(11, row);
@@ -67,7 +67,7 @@ TEST_F(HostileRepliesTest, BadNamesNeverReachTheDisk)
         {"slash in the file name", Item("filename=\"../../evil.dwg\" classify=\"Kitchen\" subclass=\"Chairs\" " + url)},
         {"dot-dot class", Item("filename=\"a.dwg\" classify=\"..\" subclass=\"..\" " + url)},
         {"slash in the sub-class", Item("filename=\"a.dwg\" classify=\"Kitchen\" subclass=\"a/b\" " + url)},
-        {"NUL in the name", Item("filename=\"a&#0;b.dwg\" classify=\"Kitchen\" subclass=\"Chairs\" " + url)},
+        {"NUL in the class", Item("filename=\"a.dwg\" classify=\"&#0;\" subclass=\"Chairs\" " + url)},
         {"the versions file as class", Item("filename=\"a.dwg\" classify=\"ver.ini\" subclass=\"x\" " + url)},
         {"a dot-folder as class", Item("filename=\"a.dwg\" classify=\".staging\" subclass=\"x\" " + url)},
         {"missing attributes", Item("")},
@@ -79,6 +79,12 @@ TEST_F(HostileRepliesTest, BadNamesNeverReachTheDisk)
         EXPECT_TRUE(online.row(0).localPath.isEmpty());
         EXPECT_EQ(online.row(0).state, 5);
     }
+
+    // The reader ends a name at a NUL, so none reaches a path.
+    searchWithReply(Reply(Item("filename=\"a&#0;b.dwg\" classify=\"Kitchen\" subclass=\"Chairs\"")));
+    ASSERT_EQ(online.rowCount(), 1);
+    EXPECT_FALSE(online.row(0).name.contains(QChar(0)));
+    EXPECT_FALSE(online.row(0).localPath.contains(QChar(0)));
 
     // A version key of ".." would delete the library root's parent.
     searchWithReply(Reply("<ver t=\"99\">..</ver><ver t=\"99\">.</ver><ver t=\"99\">ver.ini</ver>"));

@@ -42,6 +42,7 @@ protected:
 TEST_F(OnlineSearchTest, EachResultShowsWhereItsBlockIs)
 {
     const QString chair = root() + u"/Kitchen/Chairs/"_s;
+    WriteTestFile(root() + u"/search/ver.ini"_s, "[version]\nKitchen=3\n");
     WriteTestFile(chair + u"Chair1.dwg"_s, DrawingBytes());
     WriteTestFile(chair + u"Chair2.dwg"_s, DrawingBytes());
     WriteTestFile(Cached(u"Kitchen"_s, u"Chairs"_s, u"Chair3.dwg"_s), DrawingBytes());
@@ -164,6 +165,7 @@ TEST_F(OnlineSearchTest, ADownloadOfAtMost1024BytesIsRefused)
 
 TEST_F(OnlineSearchTest, AFileUnder1024BytesIsDeletedWhenUsed)
 {
+    WriteTestFile(root() + u"/search/ver.ini"_s, "[version]\nKitchen=3\n");
     WriteTestFile(Cached(u"Kitchen"_s, u"Tables"_s, u"Table1.dwg"_s), QByteArray(100, 't'));
     start({});
     search(u"Table"_s);
@@ -177,7 +179,7 @@ TEST_F(OnlineSearchTest, AFileUnder1024BytesIsDeletedWhenUsed)
 // No server: the same text is searched in the local tree.
 class OfflineSearchTest : public SearchFixture {
 protected:
-    void SetUp() override { useServer(closed_.url({}).chopped(1)); }
+    void SetUp() override { useServer(closed_.url({})); }
 
     RawListener closed_{{RawListener::CloseAtOnce()}};
 };

@@ -178,12 +178,7 @@ void CSearchListCtrl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const int row = rowAt(event->position().toPoint());
-    if (row >= 0 && row != selectedRow_) {
-        redrawRow(selectedRow_);
-        selectedRow_ = row;
-        redrawRow(row);
-    }
+    select(rowAt(event->position().toPoint()));
     if (hoverRow_ >= 0 && hoverPart_ == kCollectPart)
         send(kCollect, hoverRow_);
     else if (hoverRow_ >= 0 && hoverPart_ == kUsePart)
@@ -194,8 +189,20 @@ void CSearchListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint point = event->position().toPoint();
     const int row = rowAt(point);
-    if (event->button() == Qt::LeftButton && row >= 0 && InSearchRowActivationArea(point - rowRect(row).topLeft()))
+    if (event->button() != Qt::LeftButton || row < 0)
+        return;
+    select(row);
+    if (InSearchRowActivationArea(point - rowRect(row).topLeft()))
         send(kUse, row);
+}
+
+void CSearchListCtrl::select(int row)
+{
+    if (row < 0 || row == selectedRow_)
+        return;
+    redrawRow(selectedRow_);
+    selectedRow_ = row;
+    redrawRow(row);
 }
 
 void CSearchListCtrl::send(std::uint64_t code, int row)

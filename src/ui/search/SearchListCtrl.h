@@ -58,6 +58,7 @@ private:
     // Makes the missing previews of rows first to last.
     void preparePreviews(int first, int last);
     void send(std::uint64_t code, int row);
+    void select(int row);
 
     MessagePump& pump_;
     const SearchService* results_ = nullptr;

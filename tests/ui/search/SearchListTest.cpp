@@ -78,41 +78,48 @@ protected:
 
 TEST_P(SearchRowPaintTest, EachStateDrawsItsRightSide)
 {
-    const QColor none = Qt::white;
+    // Frame lines in text light: the collect button's left edge, the use button's right edge,
+    // and the right edge of the use button drawn at its auto-queued place.
     struct Case {
         int state;
         bool autoDownload;
-        QColor collectFrame, useFrame, queuedFrame;
+        bool collect, use, queued;
     };
     const std::vector<Case> cases{
-        {0, false, skin::kTextLight, skin::kTextLight, none},
-        {4, false, skin::kTextLight, skin::kTextLight, none},
-        {1, false, none, skin::kTextLight, none},
-        {5, true, none, skin::kTextLight, none},
-        {2, true, none, none, skin::kTextLight},
+        {0, false, true, true, false},
+        {4, false, true, true, false},
+        {1, false, false, true, false},
+        {5, true, false, true, false},
+        {2, true, false, false, true},
+        {2, false, false, false, false},
+        {3, false, false, false, false},
     };
+    const int middle = Scaled(29);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         const QImage image = Paint(Row(c.state, c.autoDownload));
-        EXPECT_EQ(FrameAt(image, 570), c.collectFrame);
-        EXPECT_EQ(FrameAt(image, 640), c.useFrame);
-        EXPECT_EQ(FrameAt(image, 620), c.queuedFrame);
+        EXPECT_EQ(image.pixelColor(Scaled(570), middle) == skin::kTextLight, c.collect);
+        EXPECT_EQ(image.pixelColor(Scaled(700) - 1, middle) == skin::kTextLight, c.use);
+        EXPECT_EQ(image.pixelColor(Scaled(680) - 1, middle) == skin::kTextLight, c.queued);
     }
 
     // Downloading: the note and the track, with at least trunc(8 s) pixels of blue at 2 %.
     const QImage downloading = Paint(Row(2, false, 2));
     EXPECT_TRUE(HasNear(downloading, DesignRect(539, 18, 589, 38), skin::kTextDark));
-    const int middle = (Scaled(24) + Scaled(32)) / 2;
-    EXPECT_TRUE(Near(downloading.pixelColor(Scaled(589) + Scaled(8) - 2, middle), skin::kAccentBlue));
-    EXPECT_TRUE(Near(downloading.pixelColor(Scaled(589) + Scaled(8) + 3, middle), kTrackGrey));
+    const int track = (Scaled(24) + Scaled(32)) / 2;
+    EXPECT_TRUE(Near(downloading.pixelColor(Scaled(589) + Scaled(8) - 2, track), skin::kAccentBlue));
+    EXPECT_TRUE(Near(downloading.pixelColor(Scaled(589) + Scaled(8) + 3, track), kTrackGrey));
     const QImage half = Paint(Row(2, false, 50));
-    EXPECT_TRUE(Near(half.pixelColor(Scaled(589) + (Scaled(680) - Scaled(589)) / 2 - 3, middle), skin::kAccentBlue));
+    EXPECT_TRUE(Near(half.pixelColor(Scaled(589) + (Scaled(680) - Scaled(589)) / 2 - 3, track), skin::kAccentBlue));
 
     // Failed: the note in text dark and the failure mark.
     const QImage failed = Paint(Row(3));
     EXPECT_TRUE(HasNear(failed, DesignRect(573, 20, 740, 40), skin::kTextDark));
-    EXPECT_NE(failed.pixelColor(Scaled(555) + Scaled(7), Scaled(24) + Scaled(7)), QColor(Qt::white));
-    EXPECT_EQ(FrameAt(failed, 640), none);
+    bool marked = false;
+    for (int y = Scaled(24); y < Scaled(24) + Scaled(14); ++y)
+        for (int x = Scaled(555); x < Scaled(555) + Scaled(14); ++x)
+            marked = marked || failed.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_TRUE(marked);
 }
 
 TEST_P(SearchRowPaintTest, HoverSelectionAndHighlight)
@@ -164,27 +171,29 @@ protected:
         for (int i = 0; i < 20; ++i)
             results.rows.push_back(Row(i % 2 ? 5 : 0));
         state.lastSearchText = u"椅"_s;
-        list.setSource(&results, &state);
-        list.resize(Scaled(740), Scaled(343));
-        list.setRowCount(20);
-        list.show();
+        holder = std::make_unique<CSearchListCtrl>(nullptr, pump);
+        holder->setSource(&results, &state);
+        holder->resize(Scaled(740), Scaled(343));
+        holder->setRowCount(20);
+        holder->show();
         messages.clear();
     }
 
     QPoint inRow(int row, int designX, int designY) const
     {
-        return list.rowRect(row).topLeft() + QPoint(Scaled(designX), Scaled(designY));
+        return holder->rowRect(row).topLeft() + QPoint(Scaled(designX), Scaled(designY));
     }
 
     ManualMessagePump pump;
     test::FakeSearch results;
     PanelState state;
-    CSearchListCtrl list{nullptr, pump};
+    std::unique_ptr<CSearchListCtrl> holder;
     std::vector<std::pair<std::uint64_t, std::int64_t>> messages;
 };
 
 TEST_F(SearchListCtrlTest, ButtonsAndDoubleClicksSendTheirCodes)
 {
+    CSearchListCtrl& list = *holder;
     EXPECT_EQ(list.rowRect(1).top(), Scaled(60) + 1);
     QTest::mouseMove(list.viewport(), inRow(1, 600, 30));
     EXPECT_EQ(list.hoverRow(), 1);
@@ -207,6 +216,7 @@ TEST_F(SearchListCtrlTest, ButtonsAndDoubleClicksSendTheirCodes)
 
 TEST_F(SearchListCtrlTest, PaintingReportsTheRowsInViewAndScrollsWithTheSkin)
 {
+    CSearchListCtrl& list = *holder;
     (void)Render(list);
     pump.drain();
     const int perPage = (Scaled(343) + SearchRowHeight() - 1) / SearchRowHeight();
