@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -102,6 +103,23 @@ QByteArray PinyinQuery(const QString& text)
             letters += static_cast<char>(unit - u'A' + u'a');
         else
             return {};
+    }
+    return letters;
+}
+
+bool PinyinMatches(const QByteArray& key, const QByteArray& query)
+{
+    // Called for every block of the tree: a plain byte search, without Qt's per-call set-up.
+    return !query.isEmpty() && key.size() >= query.size()
+           && ::memmem(key.constData(), static_cast<size_t>(key.size()), query.constData(), static_cast<size_t>(query.size()));
+}
+
+std::uint32_t LettersIn(const QByteArray& text)
+{
+    std::uint32_t letters = 0;
+    for (const char c : text) {
+        if (c >= 'a' && c <= 'z')
+            letters |= 1u << (c - 'a');
     }
     return letters;
 }

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+
 namespace blockdock {
 
 // The name's pinyin initials and whole pinyin, lower-case ASCII, as "initials|whole". ASCII
@@ -19,9 +21,10 @@ QByteArray PinyinKey(const QString& name);
 QByteArray PinyinQuery(const QString& text);
 
 // The key holds the query in its initials or its whole pinyin.
-inline bool PinyinMatches(const QByteArray& key, const QByteArray& query)
-{
-    return !query.isEmpty() && key.contains(query);
-}
+bool PinyinMatches(const QByteArray& key, const QByteArray& query);
+
+// Bit n set when letter 'a' + n occurs in text. A key can hold a query only when it has every
+// letter of it, which a search over many keys tests first without reading the keys.
+std::uint32_t LettersIn(const QByteArray& text);
 
 } // namespace blockdock

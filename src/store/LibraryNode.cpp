@@ -27,6 +27,7 @@ bool TitleMatches(const QString& title, const QString& lowerText)
 struct BlockQuery {
     QString lowerText;
     QByteArray pinyin;  // empty when the text cannot be pinyin
+    std::uint32_t pinyinLetters = 0;
 };
 
 // Plain matches go to found, pinyin-only matches to alsoFound.
@@ -34,7 +35,7 @@ void Match(LibraryNode& file, const BlockQuery& query, std::vector<LibraryNode*>
 {
     if (TitleMatches(file.title, query.lowerText))
         found.push_back(&file);
-    else if (PinyinMatches(file.pinyin, query.pinyin))
+    else if ((file.pinyinLetters & query.pinyinLetters) == query.pinyinLetters && PinyinMatches(file.pinyin, query.pinyin))
         alsoFound.push_back(&file);
 }
 
@@ -53,6 +54,7 @@ void SetTitle(LibraryNode& node, QString title)
 {
     node.title = std::move(title);
     node.pinyin = node.isFile() ? PinyinKey(node.title) : QByteArray();
+    node.pinyinLetters = LettersIn(node.pinyin);
 }
 
 } // namespace
@@ -126,7 +128,8 @@ std::vector<LibraryNode*> FindBlocksByName(LibraryNode& node, const QString& tex
 {
     std::vector<LibraryNode*> found;
     std::vector<LibraryNode*> alsoFound;
-    const BlockQuery query{text.toLower(), PinyinQuery(text)};
+    const QByteArray pinyin = PinyinQuery(text);
+    const BlockQuery query{text.toLower(), pinyin, LettersIn(pinyin)};
     if (node.isFile())
         Match(node, query, found, alsoFound);
     else

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct LibraryNode {
     QString kind;         // kDirKind or kFileKind; any other kind counts as a folder
     QString description;  // only recently-used entries carry one
     QByteArray pinyin;    // blocks: PinyinKey of the title, made when the title is set
+    std::uint32_t pinyinLetters = 0;  // LettersIn(pinyin)
     LibraryNode* parent = nullptr;
     std::vector<std::unique_ptr<LibraryNode>> folders;
     std::vector<std::unique_ptr<LibraryNode>> files;
