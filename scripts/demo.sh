@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The panel used as a user would, on a virtual X server: pick two libraries in the chooser, open
-# one, download it, double-click a thumbnail. The host's insert request is printed, and pictures
-# of the chooser and the panel are saved. Runs in a scratch home, so nothing of the user's is
+# one, download it, double-click a thumbnail; then search the server for "Sofa" and double-click
+# the first result. The host's insert requests are printed, and pictures of the chooser, the
+# panel and the search results are saved. Runs in a scratch home, so nothing of the user's is
 # touched. Needs the reference server answering at $1 and a built tree at $2.
 #
 #   scripts/demo.sh SERVER_ROOT BUILD_DIR
@@ -64,6 +65,18 @@ click $(( wx + $(px 207) )) $(( wy + $(px 112) )) 2                             
 sleep 1
 import -window "$panel" "$build/demo-panel.png"
 echo "The host's insert request: $(grep '"event":"request"' "$log" | head -1)"
-echo "Pictures: $build/demo-chooser.png $build/demo-panel.png"
+
+click $(( wx + $(px 60) )) $(( wy + $(px 53) ))                                      # the search box
+xdotool type --delay 80 "Sofa"
+click $(( wx + $(px 662) )) $(( wy + $(px 52) ))                                     # 搜索
+# The first result is fetched into the search cache when it is not installed, then inserted.
+for _ in $(seq 1 30); do
+  [ "$(grep -c '"event":"request"' "$log")" -ge 2 ] && break
+  click $(( wx + $(px 52) )) $(( wy + $(px 102) )) 2                                 # the first result
+  sleep 0.5
+done
+import -window "$panel" "$build/demo-search.png"
+echo "The host's insert request for a found block: $(grep '"event":"request"' "$log" | sed -n 2p)"
+echo "Pictures: $build/demo-chooser.png $build/demo-panel.png $build/demo-search.png"
 echo end >&3
 wait "$host_pid" || true
