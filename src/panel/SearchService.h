@@ -2,9 +2,12 @@
 // The online search, its displayed result rows and their block downloads, as the panel
 // controller uses them. The search subsystem implements it.
 
+#include "LibraryNode.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace blockdock {
@@ -21,6 +24,22 @@ struct SearchRow {
     int size = 0;          // bytes, from the server
     int progress = 0;      // download percentage shown in the row
 };
+
+// A block of the local tree as a result row in state 0: its display name, its folder's parent
+// as class and its folder as sub-class. None for a block whose folder has no parent.
+inline std::optional<SearchRow> LocalResultRow(const LibraryNode& block)
+{
+    const LibraryNode* folder = block.parent;
+    if (!folder || !folder->parent)
+        return std::nullopt;
+    SearchRow row;
+    row.name = block.title;
+    row.className = folder->parent->title;
+    row.subClassName = folder->title;
+    row.localPath = block.path;
+    row.state = 0;
+    return row;
+}
 
 class SearchService {
 public:

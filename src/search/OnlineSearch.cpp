@@ -62,16 +62,10 @@ std::vector<SearchRow> FavouritesMatches(LibraryNode* root, const QString& text)
     if (favourites == root->folders.end())
         return rows;
     for (const LibraryNode* block : FindBlocksByName(**favourites, text)) {
-        const LibraryNode* folder = block->parent;
-        if (!folder || !folder->parent)
-            continue;
-        SearchRow row;
-        row.name = block->title;
-        row.className = folder->parent->title;
-        row.subClassName = folder->title;
-        row.localPath = block->path;
-        row.state = 1;
-        rows.push_back(std::move(row));
+        if (std::optional<SearchRow> row = LocalResultRow(*block)) {
+            row->state = 1;
+            rows.push_back(std::move(*row));
+        }
     }
     return rows;
 }

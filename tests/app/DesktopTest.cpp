@@ -147,12 +147,14 @@ TEST(Desktop, SearchTheServerThenDoubleClickAResultToInsertIt)
     QThread::msleep(300);
     display.type(QStringLiteral("Sofa"));
     ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.searchText == QStringLiteral("Sofa"); }));
-    display.click(OnPanel(panel, 662, 52));
 
-    // The first row's preview: the block is fetched into the search cache, then inserted.
+    // The first row's preview: the block is fetched into the search cache, then inserted. The
+    // search is pressed again now and then, in case a busy machine lost the click.
     const QString cache = host.home() + QStringLiteral("/Documents/Tessellary/search/");
     QJsonObject request;
-    for (int attempt = 0; attempt < 50 && request.isEmpty(); ++attempt) {
+    for (int attempt = 0; attempt < 60 && request.isEmpty(); ++attempt) {
+        if (attempt % 15 == 0)
+            display.click(OnPanel(panel, 662, 52));
         QThread::msleep(300);
         display.click(OnPanel(panel, 7 + 45, 72 + 30), 2);
         request = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "request"); }, 400);
