@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The panel used as a user would, on a virtual X server: pick two libraries in the chooser, open
 # one, download it, double-click a thumbnail, open the favourites (the host signs in user $3 with
-# token $4). The host's insert request is printed, and pictures of the chooser, the panel and the
-# favourites are saved. Runs in a scratch home, so nothing of the user's is touched. Needs the
-# reference server answering at $1 and a built tree at $2.
+# token $4); then search the server for "Sofa" and double-click the first result. The host's
+# insert requests are printed, and pictures of the chooser, the panel, the favourites and the
+# search results are saved. Runs in a scratch home, so nothing of the user's is touched. Needs
+# the reference server answering at $1 and a built tree at $2.
 #
 #   scripts/demo.sh SERVER_ROOT BUILD_DIR USER TOKEN
 set -euo pipefail
@@ -69,7 +70,20 @@ import -window "$panel" "$build/demo-panel.png"
 click $(( wx + $(px 60) )) $(( wy + $(px 76) + $(px 28) + 1 + $(px 14) ))               # 我的收藏
 sleep 4
 import -window "$panel" "$build/demo-favourites.png"
-echo "The host's insert request: $(grep '"event":"request"' "$log" | grep -v '"code":12' | head -1)"
-echo "Pictures: $build/demo-chooser.png $build/demo-panel.png $build/demo-favourites.png"
+inserts() { grep '"event":"request"' "$log" | grep -v '"code":12' || true; }
+echo "The host's insert request: $(inserts | head -1)"
+
+click $(( wx + $(px 60) )) $(( wy + $(px 53) ))                                      # the search box
+xdotool type --delay 80 "Sofa"
+click $(( wx + $(px 662) )) $(( wy + $(px 52) ))                                     # 搜索
+# The first result is fetched into the search cache when it is not installed, then inserted.
+for _ in $(seq 1 30); do
+  [ "$(inserts | wc -l)" -ge 2 ] && break
+  click $(( wx + $(px 52) )) $(( wy + $(px 102) )) 2                                 # the first result
+  sleep 0.5
+done
+import -window "$panel" "$build/demo-search.png"
+echo "The host's insert request for a found block: $(inserts | sed -n 2p)"
+echo "Pictures: $build/demo-chooser.png $build/demo-panel.png $build/demo-favourites.png $build/demo-search.png"
 echo end >&3
 wait "$host_pid" || true

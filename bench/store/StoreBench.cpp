@@ -1,5 +1,6 @@
 // Scanning a full library tree (101 libraries x 18 categories x 60 blocks) against a bare
-// directory walk of the same folders, the local search over it, and its memory per block.
+// directory walk of the same folders, the local search over it (plain and pinyin), and its memory
+// per block.
 
 #include "LibraryNode.h"
 #include "LibraryTree.h"
@@ -131,6 +132,21 @@ void BM_FindBlocksByName(benchmark::State& state)
     state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_FindBlocksByName)->Unit(benchmark::kMillisecond);
+
+// Letters that may be pinyin: every block's pinyin is looked at as well as its title.
+void BM_FindBlocksByPinyin(benchmark::State& state)
+{
+    NoTimers timers;
+    std::unique_ptr<LibraryNode> root;
+    LoadLibraries(root, SharedTree().root(), timers);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = FindBlocksByName(*root, QStringLiteral("canzhuo")).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_FindBlocksByPinyin)->Unit(benchmark::kMillisecond);
 
 // Heap held by a freshly loaded tree, divided by its blocks.
 void BM_TreeMemory(benchmark::State& state)

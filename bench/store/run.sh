@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Library tree figures: LoadLibraries against a bare walk of the same folders (goal: at most 1.5
-# times), FindBlocksByName over the tree (goal: at most 20 ms), heap per block node (goal: at most
-# 600 bytes). The tree of 101 x 18 x 60 blocks is generated in a temporary folder.
+# times), FindBlocksByName over the tree, plain and with a pinyin text (goal: at most 20 ms),
+# heap per block node (goal: at most 600 bytes). The tree of 101 x 18 x 60 blocks is generated in a temporary folder.
 # ./bench/store/run.sh [build-dir]
 set -euo pipefail
 build_dir=$(realpath "${1:-build}")
@@ -18,10 +18,12 @@ runs = {b["run_name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["be
 walk = runs["BM_BareWalk"]["real_time"]
 load = runs["BM_LoadLibraries"]["real_time"]
 find = runs["BM_FindBlocksByName"]["real_time"]
+pinyin = runs["BM_FindBlocksByPinyin"]["real_time"]
 memory = runs["BM_TreeMemory"]["bytes_per_block"]
 print("medians of 5 runs, 101 libraries x 18 categories x 60 blocks, warm cache")
 print(f"bare walk           {walk:8.1f} ms")
 print(f"LoadLibraries       {load:8.1f} ms   {load / walk:.2f} x the walk (goal <= 1.5)")
 print(f"FindBlocksByName    {find:8.1f} ms   (goal <= 20)")
+print(f"  with pinyin       {pinyin:8.1f} ms   (goal <= 20)")
 print(f"tree memory         {memory:8.0f} bytes per block (goal <= 600)")
 PY

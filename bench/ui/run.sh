@@ -5,17 +5,20 @@
 # apart, since decoding a PNG costs more than the rest.
 # Then opening a category of 1,000 such drawings in a grid of the panel's size: SetPaths to the
 # first painted grid (goal at scale 1: at most 50 ms), and the bytes the pictures hold after it.
+# Last, the frame time of scrolling a search result list of 2,000 rows (reported).
 # ./bench/ui/run.sh [build-dir]
 set -euo pipefail
 build_dir=$(realpath "${1:-build}")
 bench="$build_dir/bench/ui/blockdock_preview_bench"
 grid_bench="$build_dir/bench/ui/blockdock_grid_bench"
-for b in "$bench" "$grid_bench"; do
+list_bench="$build_dir/bench/ui/blockdock_search_list_bench"
+for b in "$bench" "$grid_bench" "$list_bench"; do
   [ -x "$b" ] || { echo "no benchmark at $b: build the $(basename "$b") target first" >&2; exit 1; }
 done
 json=$(mktemp)
 grid_json=$(mktemp)
-trap 'rm -f "$json" "$grid_json"' EXIT
+list_json=$(mktemp)
+trap 'rm -f "$json" "$grid_json" "$list_json"' EXIT
 "$bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
 python3 - "$json" <<'PY'
@@ -50,4 +53,15 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     goal = " (goal <= 50)" if scale == "scale 1" else ""
     print(f"  {scale:10s} SetPaths to first paint {b['real_time']:6.2f} ms{goal}; "
           f"{int(b['pictures'])} pictures holding {int(b['picture_bytes'])} bytes")
+PY
+"$list_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_out="$list_json" --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$list_json" <<'PY'
+import json, sys
+print("medians of 5 runs, search result list of 2,000 rows at the panel's size, offscreen")
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    scale = b["run_name"].split("/")[1].replace("scale_", "scale ")
+    print(f"  {scale:10s} one scroll step and its repaint {b['real_time']:6.2f} ms per frame")
 PY

@@ -13,12 +13,13 @@
 #include "InstallSwap.h"
 #include "LibraryAds.h"
 #include "LegacyUpload.h"
-#include "MissingServices.h"
+#include "OnlineSearch.h"
 #include "PackageInstaller.h"
 #include "PanelClock.h"
 #include "PanelController.h"
 #include "QtMessagePump.h"
 #include "QtTimerService.h"
+#include "search/SearchListCtrl.h"
 #include "RuntimeDirectory.h"
 #include "Settings.h"
 #include "Timeouts.h"
@@ -83,8 +84,8 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     SkinPromptService prompts(&window);
     SystemPanelClock clock;
     CloudFavourites favourites(pump, window, timers, prompts, clock, GetLibraryRoot());
-    // Subsystems not built yet: each stand-in does nothing.
-    MissingSearch search;
+    OnlineSearch search(pump, window, GetLibraryRoot());
+    search.setList(window.searchList());
     PackageInstaller packages(pump, GetLibraryRoot());
     LibraryAds ads(GetLibraryRoot(), pump);
     CatalogueRefreshService catalogue(timers, GetLibraryRoot());
@@ -99,6 +100,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     state.startSearch = record.startSearch;
     packages.watch(state);
     favourites.attach(state, controller.hostRequests());
+    search.watch(state);
     window.setController(&controller, &search);
     window.setAdTileSource([&]() -> std::optional<CBlockdockDlg::AdTile> {
         FoundAd found = FindAdForCurrentLibrary(ads, controller.state());

@@ -115,6 +115,7 @@ void PanelController::handlePanelAction(int code, std::int64_t lParam)
         refreshTabMarkers();
         break;
     case 20:
+        services_.search.rowAction(code, lParam);
         localSearchFallback(index);
         break;
     case 21:
@@ -409,16 +410,12 @@ void PanelController::runLocalSearch()
     std::vector<SearchRow> rows;
     if (state_.root) {
         for (const LibraryNode* block : FindBlocksByName(*state_.root, state_.lastSearchText)) {
-            const LibraryNode* folder = block->parent;
-            if (!folder || !folder->parent)
+            std::optional<SearchRow> row = LocalResultRow(*block);
+            if (!row)
                 continue;
-            SearchRow row;
-            row.name = block->title;
-            row.className = folder->parent->title;
-            row.subClassName = folder->title;
-            row.localPath = block->path;
-            row.state = (folder->parent->title == kFavouritesText || services_.search.isCollected(block->path)) ? 1 : 0;
-            rows.push_back(std::move(row));
+            if (row->className == kFavouritesText || services_.search.isCollected(block->path))
+                row->state = 1;
+            rows.push_back(std::move(*row));
         }
     }
     if (!rows.empty())

@@ -139,7 +139,7 @@ void PanelController::leaveSearch()
 void PanelController::startOnlineSearch()
 {
     const QString text = view_.searchText();
-    if (services_.search.currentSearchFinished() && text == state_.lastSearchText)
+    if (!services_.search.currentSearchFinished() && text == state_.lastSearchText)
         return;
     services_.search.forgetSearches();
     state_.lastSearchText = text;

@@ -2,22 +2,44 @@
 // The online search, its displayed result rows and their block downloads, as the panel
 // controller uses them. The search subsystem implements it.
 
+#include "LibraryNode.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace blockdock {
 
 struct SearchRow {
-    QString name;
+    QString name;          // server results: the file name with its extension
     QString className;
     QString subClassName;
-    QString localPath;
+    QString localPath;     // empty when the server's names cannot make a path
     // 0, 1 or 4 present (1 also collected), 2 queued, 3 just failed, 5 not downloaded.
     int state = 5;
     bool autoDownload = false;
+    QString downloadUrl;   // empty for local matches
+    int size = 0;          // bytes, from the server
+    int progress = 0;      // download percentage shown in the row
 };
+
+// A block of the local tree as a result row in state 0: its display name, its folder's parent
+// as class and its folder as sub-class. None for a block whose folder has no parent.
+inline std::optional<SearchRow> LocalResultRow(const LibraryNode& block)
+{
+    const LibraryNode* folder = block.parent;
+    if (!folder || !folder->parent)
+        return std::nullopt;
+    SearchRow row;
+    row.name = block.title;
+    row.className = folder->parent->title;
+    row.subClassName = folder->title;
+    row.localPath = block.path;
+    row.state = 0;
+    return row;
+}
 
 class SearchService {
 public:
@@ -52,7 +74,8 @@ public:
     // Timer 1006: queues the painted rows marked for automatic download, then forgets them.
     virtual void autoDownloadPaintedRows() = 0;
 
-    // UM_PANEL_ACTION codes 9 and 12 to 16, which drive the rows.
+    // UM_PANEL_ACTION codes 9 and 12 to 16, which drive the rows, and 20 (a failed search), which
+    // the service sees before the panel falls back to the local search.
     virtual void rowAction(int code, std::int64_t lParam) = 0;
 };
 

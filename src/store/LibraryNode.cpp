@@ -1,5 +1,7 @@
 #include "LibraryNode.h"
 
+#include "PinyinKey.h"
+
 #include <algorithm>
 
 namespace blockdock {
@@ -22,16 +24,37 @@ bool TitleMatches(const QString& title, const QString& lowerText)
     return title.isLower() ? title.contains(lowerText) : title.toLower().contains(lowerText);
 }
 
-void CollectBlocks(const LibraryNode& folder, const QString& lowerText, bool ownFiles, std::vector<LibraryNode*>& found)
+struct BlockQuery {
+    QString lowerText;
+    QByteArray pinyin;  // empty when the text cannot be pinyin
+    std::uint32_t pinyinLetters = 0;
+};
+
+// Plain matches go to found, pinyin-only matches to alsoFound.
+void Match(LibraryNode& file, const BlockQuery& query, std::vector<LibraryNode*>& found, std::vector<LibraryNode*>& alsoFound)
+{
+    if (TitleMatches(file.title, query.lowerText))
+        found.push_back(&file);
+    else if ((file.pinyinLetters & query.pinyinLetters) == query.pinyinLetters && PinyinMatches(file.pinyin, query.pinyin))
+        alsoFound.push_back(&file);
+}
+
+void CollectBlocks(const LibraryNode& folder, const BlockQuery& query, bool ownFiles, std::vector<LibraryNode*>& found,
+                   std::vector<LibraryNode*>& alsoFound)
 {
     if (ownFiles) {
-        for (const auto& file : folder.files) {
-            if (TitleMatches(file->title, lowerText))
-                found.push_back(file.get());
-        }
+        for (const auto& file : folder.files)
+            Match(*file, query, found, alsoFound);
     }
     for (const auto& sub : folder.folders)
-        CollectBlocks(*sub, lowerText, true, found);
+        CollectBlocks(*sub, query, true, found, alsoFound);
+}
+
+void SetTitle(LibraryNode& node, QString title)
+{
+    node.title = std::move(title);
+    node.pinyin = node.isFile() ? PinyinKey(node.title) : QByteArray();
+    node.pinyinLetters = LettersIn(node.pinyin);
 }
 
 } // namespace
@@ -41,9 +64,9 @@ std::unique_ptr<LibraryNode> MakeNode(const QString& ownerTitle, QString title, 
 {
     auto node = std::make_unique<LibraryNode>();
     node->ownerTitle = ownerTitle;
-    node->title = std::move(title);
     node->path = std::move(path);
     node->kind = kind;
+    SetTitle(*node, std::move(title));
     node->description = std::move(description);
     return node;
 }
@@ -86,7 +109,7 @@ void RenameNode(LibraryNode& node, const QString& newTitle)
     if (dot < 0 || dot < slash)
         return;
     const QString extension = node.path.mid(dot);
-    node.title = newTitle;
+    SetTitle(node, newTitle);
     node.path = FolderOf(node) + u'/' + newTitle + extension;
 }
 
@@ -104,13 +127,14 @@ LibraryNode* FindNodeByPath(LibraryNode& node, const QString& path)
 std::vector<LibraryNode*> FindBlocksByName(LibraryNode& node, const QString& text)
 {
     std::vector<LibraryNode*> found;
-    const QString lowerText = text.toLower();
-    if (node.isFile()) {
-        if (TitleMatches(node.title, lowerText))
-            found.push_back(&node);
-        return found;
-    }
-    CollectBlocks(node, lowerText, node.parent != nullptr, found);
+    std::vector<LibraryNode*> alsoFound;
+    const QByteArray pinyin = PinyinQuery(text);
+    const BlockQuery query{text.toLower(), pinyin, LettersIn(pinyin)};
+    if (node.isFile())
+        Match(node, query, found, alsoFound);
+    else
+        CollectBlocks(node, query, node.parent != nullptr, found, alsoFound);
+    found.insert(found.end(), alsoFound.begin(), alsoFound.end());
     return found;
 }
 

@@ -10,6 +10,7 @@
 #include "controls/ProgressCtrlOwner.h"
 #include "controls/SkinButton.h"
 #include "grid/DWGListView.h"
+#include "search/SearchListCtrl.h"
 #include "tabs/ClassListCtrl.h"
 #include "tabs/SubclassButton.h"
 
@@ -72,6 +73,7 @@ void CBlockdockDlg::setController(PanelController* controller, const SearchServi
 {
     controller_ = controller;
     search_ = search;
+    searchList_->setSource(search, controller ? &controller->state() : nullptr);
 }
 
 void CBlockdockDlg::addButton(int id, int style, const QString& text, const QRect& place, int iconX, int iconY, int iconSize)
@@ -127,6 +129,9 @@ void CBlockdockDlg::createControls()
     // The pointer passing over the grid gives it the keyboard, so the wheel scrolls it.
     grid_->viewport()->setMouseTracking(true);
     controls_[kThumbnailGrid] = grid_;
+    searchList_ = new CSearchListCtrl(this, pump_);
+    searchList_->setGeometry(Scaled(7), Scaled(72), Scaled(740), Scaled(343));
+    controls_[kSearchResultList] = searchList_;
     tabList_ = new CClassListCtrl(this, pump_);
     tabList_->setGeometry(Scaled(1), Scaled(76), Scaled(132), Scaled(295));
     controls_[kTabList] = tabList_;

@@ -24,6 +24,7 @@ namespace blockdock {
 class CClassListCtrl;
 class CDWGListView;
 class CProgressCtrlOwner;
+class CSearchListCtrl;
 class CSkinButton;
 class CSubclassButton;
 class MessagePump;
@@ -40,6 +41,8 @@ public:
     // result count and whether the newest search runs.
     void setController(PanelController* controller, const SearchService* search);
 
+    // The search result list, control 1007.
+    CSearchListCtrl* searchList() const { return searchList_; }
     // The control with the id, or null for one the window does not have.
     QWidget* control(int id) const;
     // UM_THUMBNAIL_READY code 1: the grid item's file has arrived, so its picture is read anew.
@@ -123,6 +126,7 @@ private:
     CClassListCtrl* tabList_ = nullptr;
     CDWGListView* grid_ = nullptr;
     std::function<std::optional<AdTile>()> adTileSource_;
+    CSearchListCtrl* searchList_ = nullptr;
     std::array<CSubclassButton*, 18> categoryButtons_{};
     // A move by the pointer where the window system offers none (no window manager).
     bool quitRequested_ = false;

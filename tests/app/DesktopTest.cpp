@@ -128,5 +128,45 @@ TEST(Desktop, DownloadALibraryThenDoubleClickAThumbnailToInsertIt)
     host.send(QStringLiteral("end"));
 }
 
+TEST(Desktop, SearchTheServerThenDoubleClickAResultToInsertIt)
+{
+    SampleServer server;
+    ASSERT_FALSE(server.root().isEmpty()) << "blockdock-server did not start";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    HostSession host({QStringLiteral("--class"), QStringLiteral("Kitchen")}, display.name(),
+                     [&](const QString& home) { WritePanelSetting(home, QStringLiteral("ServerRoot"), server.root()); });
+    const WindowHandle self = HostWindow(host);
+    ASSERT_NE(PanelWindow(host), 0u);
+    ASSERT_TRUE(display.waitVisible(kTitle, true));
+    const QRect panel = display.windowGeometry(kTitle);
+    ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.currentTab >= 2; }));
+
+    // Type a name and press the search button.
+    display.click(OnPanel(panel, 60, 53));
+    QThread::msleep(300);
+    display.type(QStringLiteral("Sofa"));
+    ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.searchText == QStringLiteral("Sofa"); }));
+
+    // The first row's preview: the block is fetched into the search cache, then inserted. The
+    // search is pressed again now and then, in case a busy machine lost the click.
+    const QString cache = host.home() + QStringLiteral("/Documents/Tessellary/search/");
+    QJsonObject request;
+    for (int attempt = 0; attempt < 60 && request.isEmpty(); ++attempt) {
+        if (attempt % 15 == 0)
+            display.click(OnPanel(panel, 662, 52));
+        QThread::msleep(300);
+        display.click(OnPanel(panel, 7 + 45, 72 + 30), 2);
+        request = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "request"); }, 400);
+    }
+    ASSERT_FALSE(request.isEmpty()) << "no insert request";
+    EXPECT_EQ(request.value(QStringLiteral("code")).toInt(), 9);
+    const QString block = request.value(QStringLiteral("hostText")).toString();
+    EXPECT_TRUE(block.startsWith(cache)) << block.toStdString();
+    EXPECT_TRUE(block.contains(QStringLiteral("Sofa"))) << block.toStdString();
+    EXPECT_TRUE(QFileInfo(block).isFile());
+    host.send(QStringLiteral("end"));
+}
+
 } // namespace
 } // namespace blockdock

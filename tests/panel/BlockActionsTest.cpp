@@ -169,9 +169,9 @@ TEST_F(BlockActionsTest, SearchResultsUnder1024BytesAreBrokenDownloads)
     writeFile(cache + QStringLiteral("/small.dwg"), 1023);
     writeFile(cache + QStringLiteral("/exact.dwg"), 1024);
     writeFile(chair("C"), 4000);
-    enterSearchWith({{QStringLiteral("small"), {}, {}, cache + QStringLiteral("/small.dwg"), 4, false},
-                     {QStringLiteral("exact"), {}, {}, cache + QStringLiteral("/exact.dwg"), 4, false},
-                     {QStringLiteral("C"), {}, {}, chair("C"), 0, false}});
+    enterSearchWith({{QStringLiteral("small"), {}, {}, cache + QStringLiteral("/small.dwg"), 4, false, {}, 0, 0},
+                     {QStringLiteral("exact"), {}, {}, cache + QStringLiteral("/exact.dwg"), 4, false, {}, 0, 0},
+                     {QStringLiteral("C"), {}, {}, chair("C"), 0, false, {}, 0, 0}});
     action(11, 0);
     EXPECT_FALSE(QFileInfo::exists(cache + QStringLiteral("/small.dwg")));
     EXPECT_EQ(search.rows[0].state, 5);
@@ -202,8 +202,8 @@ TEST_F(BlockActionsTest, SearchResultsUnder1024BytesAreBrokenDownloads)
 TEST_F(BlockActionsTest, SearchRowsNotDownloadedAreQueued)
 {
     start();
-    enterSearchWith({{QStringLiteral("r"), {}, {}, QStringLiteral("/nowhere/r.dwg"), 5, true},
-                     {QStringLiteral("q"), {}, {}, QStringLiteral("/nowhere/q.dwg"), 2, true}});
+    enterSearchWith({{QStringLiteral("r"), {}, {}, QStringLiteral("/nowhere/r.dwg"), 5, true, {}, 0, 0},
+                     {QStringLiteral("q"), {}, {}, QStringLiteral("/nowhere/q.dwg"), 2, true, {}, 0, 0}});
     action(11, 0);
     EXPECT_EQ(search.enqueued, std::vector<int>{0});
     EXPECT_FALSE(search.rows[0].autoDownload);
@@ -221,7 +221,7 @@ TEST_F(BlockActionsTest, SearchRowsNotDownloadedAreQueued)
 TEST_F(BlockActionsTest, CollectingASearchResultSignsInAndOffersToShowIt)
 {
     start();
-    enterSearchWith({{QStringLiteral("r"), {}, {}, chair("A"), 0, false}, {QStringLiteral("s"), {}, {}, chair("B"), 4, false}});
+    enterSearchWith({{QStringLiteral("r"), {}, {}, chair("A"), 0, false, {}, 0, 0}, {QStringLiteral("s"), {}, {}, chair("B"), 4, false, {}, 0, 0}});
     favourites.collectInto = QStringLiteral("收藏夹1");
 
     // Not signed in: the host is asked, and a cancelled sign-in stops it.
@@ -249,7 +249,7 @@ TEST_F(BlockActionsTest, CollectingASearchResultSignsInAndOffersToShowIt)
     EXPECT_EQ(state().selectedPath, folder);
 
     // Only present, uncollected rows can be collected.
-    enterSearchWith({{QStringLiteral("t"), {}, {}, chair("A"), 1, false}});
+    enterSearchWith({{QStringLiteral("t"), {}, {}, chair("A"), 1, false, {}, 0, 0}});
     action(10, 0);
     EXPECT_EQ(favourites.collected.size(), 2);
 }

@@ -120,15 +120,18 @@ TEST_F(TimersCommandsTest, EnterTwiceWithin450MsStartsOneSearch)
     controller.handleCommand(kSearchButton);
     EXPECT_EQ(search.started.size(), 3);
 
-    // A finished search of the same text is not run again; Enter outside the box is swallowed.
-    search.finished = true;
+    // A running search of the same text is not started again; a finished one is (a retry after a
+    // failure); Enter outside the box is swallowed.
     controller.handleCommand(kSearchButton);
     EXPECT_EQ(search.started.size(), 3);
+    search.finished = true;
+    controller.handleCommand(kSearchButton);
+    EXPECT_EQ(search.started.size(), 4);
     view.focus = kThumbnailGrid;
     timers.advance(1000);
     view.setSearchText(QStringLiteral("sofa"));
     EXPECT_TRUE(controller.handleKey(PanelKey::Enter, false));
-    EXPECT_EQ(search.started.size(), 3);
+    EXPECT_EQ(search.started.size(), 4);
 }
 
 TEST_F(TimersCommandsTest, KeysAndPresses)

@@ -159,6 +159,26 @@ TEST_F(LibraryEndpoints, SearchFindsBlocksByPartOfTheirName)
     EXPECT_EQ(expectedHits("1800"), 11u) << "the oracle itself";
 }
 
+// Letters typed without the Chinese input method find names by their pinyin, after the plain
+// matches.
+TEST_F(LibraryEndpoints, SearchMatchesPinyinInitialsAndWholePinyin)
+{
+    struct Case {
+        const char* text;
+        const char* part;  // every hit's file name holds it
+    };
+    for (const Case& c : {Case{"shafa", "沙发"}, Case{"SF", "沙发"}, Case{"matong", "马桶"}, Case{"mt", "马桶"}}) {
+        const auto root = parse(post("/gallery/search_gallery2?search_content=" + Encode(c.text) + "&excepts="));
+        ASSERT_TRUE(root.child("item")) << c.text;
+        for (const auto item : root.children("item")) {
+            const std::string name = item.attribute("filename").value();
+            EXPECT_NE(name.find(c.part), std::string::npos) << c.text << ": " << name;
+        }
+    }
+    const auto mixed = parse(post("/gallery/search_gallery2?search_content=" + Encode("sha fa") + "&excepts="));
+    EXPECT_FALSE(mixed.child("item"));
+}
+
 TEST_F(LibraryEndpoints, SearchResultsCarryTheirClassVersionAndAFetchableFile)
 {
     const auto root = parse(post("/gallery/search_gallery2?search_content=" + Encode("马桶") + "&excepts="));

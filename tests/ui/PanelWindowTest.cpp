@@ -130,8 +130,9 @@ TEST(PanelWindowTest, PanelKeysComeBeforeTheControls)
     QWidget* edit = window.control(kSearchEdit);
     QTest::keyClicks(edit, QStringLiteral("chair"));
 
-    // Two Enters 300 ms apart run one search; one 500 ms later runs the next.
-    panel.search.finished = false;
+    // Two Enters 300 ms apart run one search; one 500 ms later runs the next, the first having
+    // finished.
+    panel.search.finished = true;
     panel.key(edit, Qt::Key_Return);
     panel.timers.advance(300);
     panel.key(edit, Qt::Key_Enter);

@@ -1,6 +1,7 @@
 #include "LibraryIndex.h"
 
 #include "IniFile.h"
+#include "PinyinKey.h"
 #include "SafeName.h"
 
 #include <algorithm>
@@ -122,7 +123,9 @@ LibraryIndex LibraryIndex::Load(const fs::path& librariesDir, std::vector<std::s
             const auto& blocks = categories[c].blocks;
             for (std::uint32_t b = 0; b < blocks.size(); ++b) {
                 const std::string& name = blocks[b].fileName;
-                index.titles_.push_back(AsciiLower(std::string_view(name).substr(0, name.size() - 4)));
+                const std::string_view title = std::string_view(name).substr(0, name.size() - 4);
+                index.titles_.push_back(AsciiLower(title));
+                index.pinyin_.push_back(PinyinKey(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()))));
                 index.refs_.push_back({l, c, b});
             }
         }
@@ -145,13 +148,20 @@ std::vector<SearchHit> LibraryIndex::search(std::string_view text, std::size_t l
     if (text.empty())
         return hits;
     const std::string needle = AsciiLower(text);
-    for (std::size_t i = 0; i < titles_.size() && hits.size() < limit; ++i) {
-        if (titles_[i].find(needle) == std::string::npos)
-            continue;
+    const QByteArray pinyin = PinyinQuery(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const auto add = [&](std::size_t i) {
         const TitleRef& ref = refs_[i];
         const Library& library = libraries_[ref.library];
         const Category& category = library.categories[ref.category];
         hits.push_back({&library, &category, &category.blocks[ref.block]});
+    };
+    for (std::size_t i = 0; i < titles_.size() && hits.size() < limit; ++i) {
+        if (titles_[i].find(needle) != std::string::npos)
+            add(i);
+    }
+    for (std::size_t i = 0; !pinyin.isEmpty() && i < titles_.size() && hits.size() < limit; ++i) {
+        if (titles_[i].find(needle) == std::string::npos && PinyinMatches(pinyin_[i], pinyin))
+            add(i);
     }
     return hits;
 }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -23,7 +24,26 @@ QScrollBar* ShownBar(QAbstractScrollArea* list)
     return bar && bar->isVisible() && bar->maximum() > bar->minimum() ? bar : nullptr;
 }
 
+class SkinWidthBarStyle final : public QProxyStyle {
+public:
+    static constexpr int kSkinWidth = 6;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_ScrollBarExtent)
+            return kSkinWidth;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 } // namespace
+
+void MatchSkinWidth(QScrollBar& bar)
+{
+    auto* style = new SkinWidthBarStyle;
+    style->setParent(&bar);
+    bar.setStyle(style);
+}
 
 CScrollBarEx::CScrollBarEx()
 {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QAbstractScrollArea;
+class QScrollBar;
 
 namespace blockdock {
 
@@ -30,5 +31,9 @@ protected:
 private:
     QPointer<QAbstractScrollArea> list_;
 };
+
+// Makes the list's own bar as wide as the skin laid over it, so the skin's thumb covers the bar's
+// thumb exactly.
+void MatchSkinWidth(QScrollBar& bar);
 
 } // namespace blockdock

@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSet>
 
@@ -34,20 +33,6 @@ constexpr std::uint64_t kPictureDoubleClicked = 3;
 constexpr std::uint64_t kLabelDoubleClicked = 4;
 constexpr std::uint64_t kFileMissing = 0;
 constexpr std::uint64_t kRightPressed = 8;
-
-// The list's own vertical bar is as wide as the skin laid over it, so the skin's thumb covers
-// the bar's thumb exactly.
-class SkinWidthBarStyle final : public QProxyStyle {
-public:
-    static constexpr int kSkinWidth = 6;
-
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        if (metric == PM_ScrollBarExtent)
-            return kSkinWidth;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
 
 } // namespace
 
@@ -78,9 +63,7 @@ CDWGListView::CDWGListView(QWidget* parent, MessagePump& pump)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalScrollBar()->setSingleStep(Scaled(112) / 4);
 
-    auto* barStyle = new SkinWidthBarStyle;
-    barStyle->setParent(this);
-    verticalScrollBar()->setStyle(barStyle);
+    MatchSkinWidth(*verticalScrollBar());
 
     setItemDelegate(new ThumbnailDelegate(this));
     setModel(model_);

@@ -11,6 +11,7 @@
 #include "PopTipDlg.h"
 #include "ShowList.h"
 #include "chooser/SelClassDlg.h"
+#include "search/SearchListCtrl.h"
 
 #include <QFile>
 
@@ -169,6 +170,33 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
         panel.search.finished = s.searchState != 1;
         shoot.save(window, s.name);
     }
+
+    // Results in every row state, then the local results shown when the server cannot be reached.
+    const auto row = [](const char* name, const char* sub, int rowState, bool autoDownload = false, int progress = 0) {
+        SearchRow r;
+        r.name = QString::fromUtf8(name);
+        r.className = QStringLiteral("家具");
+        r.subClassName = QString::fromUtf8(sub);
+        r.state = rowState;
+        r.autoDownload = autoDownload;
+        r.progress = progress;
+        return r;
+    };
+    state.lastSearchText = QStringLiteral("椅");
+    const auto showRows = [&](std::vector<SearchRow> rows, const char* name) {
+        state.searchState = 0;
+        panel.search.finished = true;
+        panel.search.rows = std::move(rows);
+        window.searchList()->setRowCount(static_cast<int>(panel.search.rows.size()));
+        window.showControl(kSearchResultList, true);
+        shoot.save(window, name);
+    };
+    showRows({row("椅子组合.dwg", "01..椅子", 0), row("办公椅.dwg", "01..椅子", 1), row("餐椅A.dwg", "02..餐椅", 2, false, 40),
+              row("餐椅B.dwg", "02..餐椅", 3), row("摇椅.dwg", "03..休闲椅", 4), row("吧椅.dwg", "03..休闲椅", 5, true),
+              row("折叠椅.dwg", "03..休闲椅", 2, true)},
+             "search-results");
+    showRows({row("椅子组合", "椅子", 0), row("办公椅", "椅子", 0), row("餐椅", "餐椅", 1)}, "search-offline-fallback");
+    window.showControl(kSearchResultList, false);
     window.hide();
 }
 
