@@ -15,6 +15,8 @@ struct LibraryRecord {
     QString ver;
     QString size;
     QString describe;
+
+    bool operator==(const LibraryRecord&) const = default;
 };
 
 // Key: the type's ordinal as "%03d_" followed by its id, so plain key order is document order.
