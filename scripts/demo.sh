@@ -6,6 +6,7 @@
 #
 #   scripts/demo.sh SERVER_ROOT BUILD_DIR
 set -euo pipefail
+. "$(dirname "$0")/utf8-locale.sh"
 server_root=$1
 build=$2
 host="$build/tools/host/tinydraft-host"
