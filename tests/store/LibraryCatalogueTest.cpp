@@ -180,7 +180,7 @@ TEST_F(CatalogueTest, CodePagesTheReaderCannotReadBackAreStoredAsUtf8)
         LibraryCatalogue fromFile;
         ParseCatalogue(fromFile, QString(), root);
         EXPECT_EQ(Flatten(fromFile), Flatten(fromReply)) << label;
-        EXPECT_EQ(Flatten(fromFile), (Flat{{U("001_Kitchen 厨房"), {U("Kitchen 厨房|||2||")}}})) << label;
+        EXPECT_EQ(Flatten(fromFile), (Flat{{U("001_Kitchen 厨房"), {U("Kitchen 厨房||2||")}}})) << label;
     }
 }
 
