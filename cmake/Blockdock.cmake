@@ -18,6 +18,8 @@ endfunction()
 # blockdock_fuzz(NAME SOURCE f.cpp LIBS ... CORPUS dir)
 # With BLOCKDOCK_FUZZ the target links libFuzzer; otherwise it is built with a small driver that
 # replays the seed corpus, and CTest runs that replay so the corpus keeps passing.
+# `ninja blockdock_fuzz_targets` builds every fuzz target and nothing else (scripts/fuzz.sh).
+add_custom_target(blockdock_fuzz_targets)
 function(blockdock_fuzz name)
   cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   if(BLOCKDOCK_FUZZ)
@@ -29,6 +31,7 @@ function(blockdock_fuzz name)
     add_executable(${name} ${F_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
   endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_dependencies(blockdock_fuzz_targets ${name})
   if(NOT BLOCKDOCK_FUZZ)
     add_test(NAME ${name}.replay COMMAND ${name} ${F_CORPUS})
   endif()

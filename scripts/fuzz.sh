@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 pattern=${2:-}
 ./scripts/install-deps.sh
-BUILD_DIR=build-fuzz CC=clang CXX=clang++ ./scripts/build.sh -DBLOCKDOCK_FUZZ=ON -DBLOCKDOCK_BENCH=OFF
+BUILD_DIR=build-fuzz BUILD_TARGETS=blockdock_fuzz_targets CC=clang CXX=clang++ ./scripts/build.sh -DBLOCKDOCK_FUZZ=ON -DBLOCKDOCK_BENCH=OFF
 out=$(realpath build-fuzz)
 mkdir -p "$out/logs"
 summary=()
