@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 . scripts/utf8-locale.sh
 ./scripts/install-deps.sh
 # Only what runs here: the panel, the host and the server (which writes the sample data).
-BUILD_TARGETS="blockdock tinydraft-host blockdock-server" ./scripts/build.sh
+BUILD_TARGETS=blockdock_programs ./scripts/build.sh
 build=$(realpath "${BUILD_DIR:-build}")
 server="$build/tools/server/blockdock-server"
 host="$build/tools/host/tinydraft-host"

@@ -1,6 +1,10 @@
 # A Debian package of the installed tree: scripts/package.sh. Its dependencies are what the
 # programs load at run time, found by dpkg-shlibdeps from the binaries, plus what they use without
 # linking it: Qt's platform plugins and the Chinese UI face.
+# `ninja blockdock_programs` builds what is installed: what ./run.sh runs and the package holds.
+add_custom_target(blockdock_programs)
+add_dependencies(blockdock_programs blockdock tinydraft-host blockdock-server)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME blockdock)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

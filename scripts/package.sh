@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/utf8-locale.sh
 ./scripts/install-deps.sh
-BUILD_TARGETS="blockdock tinydraft-host blockdock-server" ./scripts/build.sh
+BUILD_TARGETS=blockdock_programs ./scripts/build.sh
 build=$(realpath "${BUILD_DIR:-build}")
 (cd "$build" && cpack -G DEB -B "$build/package" >/dev/null)
 deb=$(ls "$build"/package/blockdock_*.deb)
