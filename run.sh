@@ -6,8 +6,10 @@
 # pictures of the chooser and the panel.
 set -euo pipefail
 cd "$(dirname "$0")"
+. scripts/utf8-locale.sh
 ./scripts/install-deps.sh
-./scripts/build.sh
+# Only what runs here: the panel, the host and the server (which writes the sample data).
+BUILD_TARGETS=blockdock_programs ./scripts/build.sh
 build=$(realpath "${BUILD_DIR:-build}")
 server="$build/tools/server/blockdock-server"
 host="$build/tools/host/tinydraft-host"
@@ -22,7 +24,7 @@ trap cleanup EXIT
 # The reference server with the sample libraries, unless one already answers there.
 if ! curl -s -o /dev/null --max-time 2 "http://$listen/oss/selpageinfo"; then
   [ -d "$build/sample/libraries" ] || "$server" --make-sample "$build/sample"
-  "$server" --data "$build/sample" --listen "$listen" 2>"$build/server.log" &
+  "$server" --data "$build/sample" --listen "$listen" >"$build/server.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do curl -s -o /dev/null --max-time 1 "http://$listen/oss/selpageinfo" && break; sleep 0.1; done
   echo "blockdock-server: http://$listen (data $build/sample, log $build/server.log)"

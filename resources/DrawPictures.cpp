@@ -4,6 +4,9 @@
 //
 //   blockdock_draw_pictures DIR          writes the pictures into DIR (skin/ and bitmaps/)
 //   blockdock_draw_pictures --check DIR  exits 1 when a picture in DIR differs from the drawing
+//                                        by more than the raster engine's rounding
+
+#include "PixelDifference.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <QPainterPath>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -592,22 +596,30 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QString usage = QStringLiteral("usage: blockdock_draw_pictures [--check] DIR\n");
+    if (args.contains(u"--help") || args.contains(u"-h")) {
+        out << usage;
+        return 0;
+    }
     const bool check = !args.isEmpty() && args.first() == u"--check";
     if (check)
         args.removeFirst();
-    QTextStream err(stderr);
-    if (args.size() != 1) {
-        err << "usage: blockdock_draw_pictures [--check] DIR\n";
+    if (args.size() != 1 || args.first().startsWith(u'-')) {
+        err << usage;
         return 2;
     }
     const QDir dir(args.first());
     int differing = 0;
+    int largest = 0;
     for (const Picture& picture : AllPictures()) {
         const QString path = dir.filePath(picture.path);
         if (check) {
-            const QImage stored(path);
-            if (stored.convertToFormat(QImage::Format_ARGB32) != picture.image.convertToFormat(QImage::Format_ARGB32)) {
-                err << path << " differs from its drawing\n";
+            const int difference = blockdock::test::LargestPixelDifference(QImage(path), picture.image);
+            largest = std::max(largest, difference);
+            if (difference > blockdock::test::kRasterTolerance) {
+                err << path << " differs from its drawing (by " << difference << " levels)\n";
                 ++differing;
             }
         } else if (!QDir().mkpath(QFileInfo(path).path()) || !picture.image.save(path)) {
@@ -615,5 +627,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (check)
+        out << "largest difference from the drawings: " << largest << " levels (allowed "
+            << blockdock::test::kRasterTolerance << ")\n";
     return differing ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #
 #   scripts/demo.sh SERVER_ROOT BUILD_DIR USER TOKEN
 set -euo pipefail
+. "$(dirname "$0")/utf8-locale.sh"
 server_root=$1
 build=$2
 user=$3

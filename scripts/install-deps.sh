@@ -19,8 +19,28 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Installing them needs root, and sudo is not installed. As root, run:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+
+# Debian starts the nginx it installs as a web server on port 80; the tests start nginx of their
+# own, so a service installed here is stopped and disabled again.
+if [[ " ${missing[*]} " == *" nginx "* ]]; then
+  if [ -d /run/systemd/system ]; then
+    "${sudo[@]}" systemctl disable --now nginx.service
+  elif [ -x /etc/init.d/nginx ]; then
+    "${sudo[@]}" /etc/init.d/nginx stop >/dev/null || true
+    "${sudo[@]}" update-rc.d nginx disable >/dev/null 2>&1 || true
+  fi
+  echo "Stopped and disabled the nginx service Debian started with it (the tests run nginx of their own)."
+fi

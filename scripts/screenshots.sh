@@ -3,6 +3,7 @@
 # 1.28, drawn on a virtual X server: build/screenshots/<state>-<scale>.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 ./scripts/install-deps.sh
 ./scripts/build.sh
 build=$(realpath "${BUILD_DIR:-build}")

@@ -73,6 +73,8 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         LoadDisplayScale(screen->size().width(), screen->size().height());
     LoadSkinImages(SkinImagesPath());
+    if (SkinImages().isNull())
+        qWarning("blockdock: cannot read the skin pictures %s", qUtf8Printable(SkinImagesPath()));
     QApplication::setWindowIcon(WindowIcon());
 
     const LaunchRecord record = DecodeLaunchRecord(tail, QStringLiteral(BLOCKDOCK_LAUNCH_TOKEN));

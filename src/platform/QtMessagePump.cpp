@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QThread>
 
+#include <atomic>
+
 namespace blockdock {
 namespace {
 
@@ -34,11 +36,19 @@ std::int64_t QtMessagePump::send(const Message& message)
     if (QThread::currentThread() == thread())
         return handler_ ? handler_(message) : 0;
     // A blocking queued call travels through the same event queue as the posts, so it is handled
-    // after everything this thread posted before it.
-    std::int64_t result = 0;
+    // after everything this thread posted before it. Qt's queue orders the hand-over both ways; the
+    // atomics only show that order to ThreadSanitizer, which does not see inside Qt.
+    std::atomic<bool> handedOver{false};
+    std::atomic<std::int64_t> result{0};
+    handedOver.store(true, std::memory_order_release);
     QMetaObject::invokeMethod(
-        this, [&] { result = handler_ ? handler_(message) : 0; }, Qt::BlockingQueuedConnection);
-    return result;
+        this,
+        [&] {
+            (void)handedOver.load(std::memory_order_acquire);
+            result.store(handler_ ? handler_(message) : 0, std::memory_order_release);
+        },
+        Qt::BlockingQueuedConnection);
+    return result.load(std::memory_order_acquire);
 }
 
 void QtMessagePump::customEvent(QEvent* event)

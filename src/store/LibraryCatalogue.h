@@ -18,6 +18,8 @@ struct LibraryRecord {
     // The item's optional sha256 attribute: the package's SHA-256 in hex; empty when absent.
     // Defaulted, so records written out field by field need not name it.
     QString sha256 = {};
+
+    bool operator==(const LibraryRecord&) const = default;
 };
 
 // Key: the type's ordinal as "%03d_" followed by its id, so plain key order is document order.

@@ -122,7 +122,9 @@ QByteArray EncodeXmlText(const QString& text)
     if (ucnv_getMinCharSize(converter.get()) > 1)
         return Utf16WithMark(body);  // any UTF-16 or UTF-32 label: little-endian UTF-16 with its mark
     QByteArray bytes = EncodeStrictly(converter.get(), body);
-    if (bytes.isEmpty() && !body.isEmpty())
+    // The reader must get the same text back: not so for EBCDIC pages or BOCU-1, whose bytes hide
+    // the declaration, nor for stateful pages such as HZ.
+    if ((bytes.isEmpty() && !body.isEmpty()) || DecodeXmlBytes(bytes) != body)
         return QByteArray("\xEF\xBB\xBF") + body.toUtf8();
     return bytes;
 }

@@ -17,8 +17,9 @@ QString DeclaredEncoding(const QString& text);
 QString DecodeXmlBytes(const QByteArray& bytes);
 
 // The bytes of text in the encoding its declaration names (GB2312 and GBK as GBK, UTF-16 with a
-// byte-order mark), else UTF-8. Text the named code page cannot hold is written as UTF-8 with a
-// byte-order mark instead, so nothing is lost and readers still decode it.
+// byte-order mark), else UTF-8. Text the named code page cannot hold, or that DecodeXmlBytes would
+// not read back unchanged from it, is written as UTF-8 with a byte-order mark instead, so nothing
+// is lost and readers still decode it.
 QByteArray EncodeXmlText(const QString& text);
 
 // True when text is well-formed XML with at least one element; doc then holds it.

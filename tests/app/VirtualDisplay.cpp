@@ -26,6 +26,9 @@ QString VirtualDisplay::run(const QString& program, const QStringList& arguments
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display_);
+    // xdotool reads window titles and its own arguments in the locale's encoding: UTF-8 whatever
+    // the caller's locale, since titles and typed texts are Chinese.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     process.waitForFinished(20000);

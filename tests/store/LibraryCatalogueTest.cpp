@@ -183,6 +183,23 @@ TEST_F(CatalogueTest, TextTheDeclaredCodePageCannotHoldIsKeptWhole)
     EXPECT_EQ(fromFile.begin()->second.at(0).name, U("🙂 x"));
 }
 
+TEST_F(CatalogueTest, CodePagesTheReaderCannotReadBackAreStoredAsUtf8)
+{
+    // EBCDIC pages and BOCU-1 hide the declaration from the reader; HZ is read back changed.
+    for (const char* label : {"IBM037", "IBM1047", "cp1026", "BOCU-1", "HZ-GB-2312"}) {
+        const QString text = U("<?xml version='1.0' encoding='") + U(label)
+            + U("'?><root><type id='Kitchen 厨房'><item><name>Kitchen 厨房</name><ver>2</ver></item></type></root>");
+        LibraryCatalogue fromReply;
+        ParseCatalogue(fromReply, text, root);
+        EXPECT_TRUE(ReadBytes(file).startsWith("\xEF\xBB\xBF<?xml")) << label;
+
+        LibraryCatalogue fromFile;
+        ParseCatalogue(fromFile, QString(), root);
+        EXPECT_EQ(Flatten(fromFile), Flatten(fromReply)) << label;
+        EXPECT_EQ(Flatten(fromFile), (Flat{{U("001_Kitchen 厨房"), {U("Kitchen 厨房||2||")}}})) << label;
+    }
+}
+
 QByteArray Utf16(const QString& text, bool bigEndian)
 {
     QByteArray bytes;

@@ -6,6 +6,7 @@
 #include "RuntimeDirectory.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstdio>
@@ -14,7 +15,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     std::signal(SIGPIPE, SIG_IGN);
-    const auto parsed = tinydraft::ParseHostOptions(app.arguments(), QStringLiteral(BLOCKDOCK_PANEL_PATH));
+    // An installed host starts the panel installed beside it; one in the build tree, the one built.
+    const QString besideHost = QCoreApplication::applicationDirPath() + QStringLiteral("/blockdock");
+    const QString panel = QFileInfo::exists(besideHost) ? besideHost : QStringLiteral(BLOCKDOCK_PANEL_PATH);
+    const auto parsed = tinydraft::ParseHostOptions(app.arguments(), panel);
     if (const auto* help = std::get_if<tinydraft::HelpRequested>(&parsed)) {
         std::fputs(help->text.toLocal8Bit().constData(), stdout);
         return 0;

@@ -3,6 +3,7 @@
 #include "DataRoot.h"
 #include "DisplayScale.h"
 
+#include <QFile>
 #include <QPainter>
 
 namespace blockdock {
@@ -23,8 +24,11 @@ int InFile(int sheetValue)
 
 QString SkinImagesPath()
 {
-    return GetModuleDirectory() + QStringLiteral("/BlockdockSkin/images") + CurrentDisplayScale().skinSuffix
-        + QStringLiteral(".png");
+    // Next to the program in a build; in an installed tree (bin/) under share/blockdock.
+    const QString name = QStringLiteral("/BlockdockSkin/images") + CurrentDisplayScale().skinSuffix + QStringLiteral(".png");
+    const QString besideProgram = GetModuleDirectory() + name;
+    const QString installed = GetModuleDirectory() + QStringLiteral("/../share/blockdock") + name;
+    return QFile::exists(besideProgram) || !QFile::exists(installed) ? besideProgram : installed;
 }
 
 void LoadSkinImages(const QString& path)

@@ -11,7 +11,8 @@ class QPainter;
 
 namespace blockdock {
 
-// GetModuleDirectory() + "/BlockdockSkin/images" + SkinSuffix + ".png".
+// GetModuleDirectory() + "/BlockdockSkin/images" + SkinSuffix + ".png", or in an installed tree
+// the same under GetModuleDirectory() + "/../share/blockdock".
 QString SkinImagesPath();
 void LoadSkinImages(const QString& path);
 const QImage& SkinImages();

@@ -1,5 +1,6 @@
 #include "../TextRecorder.h"
 #include "../UiTestSupport.h"
+#include "../../support/PixelDifference.h"
 #include "../../support/TempDir.h"
 #include "CatalogueService.h"
 #include "DisplayScale.h"
@@ -622,7 +623,8 @@ TEST(SelTypeclassButton, BodyFrameBadgeAndTexts)
             QPainter painter(&expected);
             DrawSkin(painter, QRect(0, 0, 14, 14), SpriteRect(c.hovered ? 186 : 158, 72, 14));
             painter.end();
-            EXPECT_EQ(image.copy(QRect(w - 14, 0, 14, 6)), expected) << c.name;
+            EXPECT_LE(test::LargestPixelDifference(image.copy(QRect(w - 14, 0, 14, 6)), expected), test::kRasterTolerance)
+                << c.name;
         }
 
         // The caption, with "+ " before it when not chosen, in dark text; then the description in

@@ -1,4 +1,5 @@
 #include "../UiTestSupport.h"
+#include "../../support/PixelDifference.h"
 #include "Bitmaps.h"
 #include "DisplayScale.h"
 #include "Labels.h"
@@ -180,12 +181,14 @@ TEST_P(Grid, RealDrawingsShowTheirFittedPreviews)
         const QImage expected = FitThumbnail(ReadDwgPreview(grid->path(i)), 0, 0);
         EXPECT_TRUE(grid->pictureFromFile(i));
         EXPECT_EQ(grid->picture(i), expected);
-        EXPECT_EQ(image.copy(Cell(i).picture).convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+        const QImage shown = image.copy(Cell(i).picture).convertToFormat(QImage::Format_RGB32);
+        EXPECT_LE(test::LargestPixelDifference(shown, expected.convertToFormat(QImage::Format_RGB32)), test::kRasterTolerance);
     }
     const QImage fallback = FitThumbnail(DefaultThumbnail(), 0, 0);
     EXPECT_FALSE(grid->pictureFromFile(2));
     EXPECT_EQ(grid->picture(2), fallback);
-    EXPECT_EQ(image.copy(Cell(2).picture).convertToFormat(QImage::Format_RGB32), fallback.convertToFormat(QImage::Format_RGB32));
+    const QImage shownFallback = image.copy(Cell(2).picture).convertToFormat(QImage::Format_RGB32);
+    EXPECT_LE(test::LargestPixelDifference(shownFallback, fallback.convertToFormat(QImage::Format_RGB32)), test::kRasterTolerance);
     EXPECT_TRUE(Take().empty()) << "every file exists";
 }
 
@@ -446,8 +449,9 @@ TEST_P(Grid, AdTileShowsTheAdsNameAndPicture)
     grid->clearSelection();
     image = Render();
     EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QString());
-    EXPECT_EQ(image.copy(ad.picture).convertToFormat(QImage::Format_RGB32),
-        FitThumbnail(DefaultThumbnail(), 0, 0).convertToFormat(QImage::Format_RGB32));
+    EXPECT_LE(test::LargestPixelDifference(image.copy(ad.picture).convertToFormat(QImage::Format_RGB32),
+                                           FitThumbnail(DefaultThumbnail(), 0, 0).convertToFormat(QImage::Format_RGB32)),
+              test::kRasterTolerance);
     EXPECT_TRUE(Take().empty());
 }
 

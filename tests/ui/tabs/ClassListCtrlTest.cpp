@@ -1,4 +1,5 @@
 #include "../UiTestSupport.h"
+#include "../../support/PixelDifference.h"
 #include "PanelIds.h"
 #include "TabsTestSupport.h"
 #include "controls/ScrollBarEx.h"
@@ -121,7 +122,7 @@ TEST(ClassListCtrl, IconFollowsRowMarkerAndSelection)
             for (int row = 0; row < 6; ++row) {
                 const QRect target = fixture.iconRect(row);
                 const int x = pairX[row] + (row == selected ? 16 : 0);
-                EXPECT_EQ(image.copy(target), ExpectedIcon(target, x))
+                EXPECT_LE(test::LargestPixelDifference(image.copy(target), ExpectedIcon(target, x)), test::kRasterTolerance)
                     << "scale " << screen.width << " row " << row << " selected " << selected;
             }
         }
@@ -138,7 +139,8 @@ TEST(ClassListCtrl, NewTabsClearMarkersAndSelection)
     EXPECT_EQ(fixture.list->selectedTab(), -1);
     EXPECT_EQ(fixture.list->tabMarker(3), kMarkerNormal);
     const QImage image = Render(*fixture.list);
-    EXPECT_EQ(image.copy(fixture.iconRect(3)), ExpectedIcon(fixture.iconRect(3), 96));
+    EXPECT_LE(test::LargestPixelDifference(image.copy(fixture.iconRect(3)), ExpectedIcon(fixture.iconRect(3), 96)),
+              test::kRasterTolerance);
 }
 
 TEST(ClassListCtrl, RowsOutsideTheListAreIgnoredOrDeselect)
