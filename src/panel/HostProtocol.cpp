@@ -159,6 +159,9 @@ void PanelController::showLibrary(const QString& name)
     const QString root = libraryRoot();
     switch (ShowLibrary(root, name, prompts_, services_.chooser, pump_)) {
     case ShowLibraryOutcome::Added:
+        // A tab switch asked for before would clear the new selection: the library wins.
+        timers_.stop(kTimerShowTab);
+        state_.tabSwitchPending = false;
         state_.selectedPath = root + u'/' + name;
         state_.pendingOpenPath.clear();
         reloadLibraries();

@@ -270,6 +270,22 @@ TEST_F(TabsTest, StartClassOpensALibraryAddingItToShowXml)
     EXPECT_EQ(chooser.opens, 0);
 }
 
+// A busy machine can deliver the start library's timer before the switch to the first tab that
+// the first tab rebuild asked for: the start library still wins.
+TEST_F(TabsTest, StartClassWinsOverATabSwitchStillPending)
+{
+    makeLibraries();
+    makeLibrary(QStringLiteral("Study"), {{QStringLiteral("Desks"), {QStringLiteral("D")}}});
+    state().startClass = QStringLiteral("Study");
+    controller.initialise();
+    timers.advance(kTabsRebuildDelayMs);
+    ASSERT_TRUE(timers.isActive(kTimerShowTab));
+    controller.handleTimer(kTimerShowStartLibrary);
+    settle();
+    EXPECT_EQ(view.tabs.value(state().currentTab), QStringLiteral("Study"));
+    EXPECT_EQ(state().selectedPath, root() + QStringLiteral("/Study/Desks"));
+}
+
 TEST_F(TabsTest, StartClassInTheFavouritesOpensOnceTheUserIsSignedIn)
 {
     makeLibraries();
