@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace blockdock {
@@ -89,18 +91,31 @@ TEST(Desktop, SignInWaitHidesThePanelUntilTheHostAnswers)
     host.send(QStringLiteral("end"));
 }
 
-TEST(Desktop, DownloadALibraryThenDoubleClickAThumbnailToInsertIt)
-{
+// The panel on a display, started by the host with the library "Kitchen" of a sample server.
+class DesktopWithServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(server.root().isEmpty()) << "blockdock-server did not start";
+        ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+        session.emplace(QStringList{QStringLiteral("--class"), QStringLiteral("Kitchen")}, display.name(),
+                        [this](const QString& home) { WritePanelSetting(home, QStringLiteral("ServerRoot"), server.root()); });
+        self = HostWindow(*session);
+        ASSERT_NE(PanelWindow(*session), 0u);
+        ASSERT_TRUE(display.waitVisible(kTitle, true));
+        panel = display.windowGeometry(kTitle);
+    }
+
     SampleServer server;
-    ASSERT_FALSE(server.root().isEmpty()) << "blockdock-server did not start";
     VirtualDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    HostSession host({QStringLiteral("--class"), QStringLiteral("Kitchen")}, display.name(),
-                     [&](const QString& home) { WritePanelSetting(home, QStringLiteral("ServerRoot"), server.root()); });
-    const WindowHandle self = HostWindow(host);
-    ASSERT_NE(PanelWindow(host), 0u);
-    ASSERT_TRUE(display.waitVisible(kTitle, true));
-    const QRect panel = display.windowGeometry(kTitle);
+    std::optional<HostSession> session;
+    WindowHandle self = 0;
+    QRect panel;
+};
+
+TEST_F(DesktopWithServer, DownloadALibraryThenDoubleClickAThumbnailToInsertIt)
+{
+    HostSession& host = *session;
     const QString library = host.home() + QStringLiteral("/Documents/Tessellary/Kitchen");
 
     // The library is not installed: its tab offers "下载图库".
@@ -128,18 +143,9 @@ TEST(Desktop, DownloadALibraryThenDoubleClickAThumbnailToInsertIt)
     host.send(QStringLiteral("end"));
 }
 
-TEST(Desktop, SearchTheServerThenDoubleClickAResultToInsertIt)
+TEST_F(DesktopWithServer, SearchTheServerThenDoubleClickAResultToInsertIt)
 {
-    SampleServer server;
-    ASSERT_FALSE(server.root().isEmpty()) << "blockdock-server did not start";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    HostSession host({QStringLiteral("--class"), QStringLiteral("Kitchen")}, display.name(),
-                     [&](const QString& home) { WritePanelSetting(home, QStringLiteral("ServerRoot"), server.root()); });
-    const WindowHandle self = HostWindow(host);
-    ASSERT_NE(PanelWindow(host), 0u);
-    ASSERT_TRUE(display.waitVisible(kTitle, true));
-    const QRect panel = display.windowGeometry(kTitle);
+    HostSession& host = *session;
     ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.currentTab >= 2; }));
 
     // Type a name and press the search button.
