@@ -12,8 +12,8 @@ namespace blockdock {
 
 // The name's pinyin initials and whole pinyin, lower-case ASCII, as "initials|whole". ASCII
 // letters and digits count as themselves in both, other characters are left out. Empty when the
-// name has no Chinese character, so plain matching is all it needs. Thread-safe; each thread
-// keeps its own converter and the readings it has looked up.
+// name has no Chinese character, so plain matching is all it needs. Thread-safe: the readings
+// looked up are kept for the whole process.
 QByteArray PinyinKey(const QString& name);
 
 // A search text that may be pinyin: one or more ASCII letters and nothing else. The lower-cased
