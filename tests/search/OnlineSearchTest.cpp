@@ -133,7 +133,12 @@ TEST_F(OnlineSearchTest, OnlyVisibleRowsDownloadByThemselves)
     for (int row = 0; row < 4; ++row)
         action(18, row);
     timers.advance(700);  // timer 1006
-    EXPECT_EQ(rowStates(), (std::vector<int>{2, 2, 5, 5}));
+    // Rows 0 and 1 are being fetched, or on a quick machine already are; rows 2 and 3 wait.
+    const std::vector<int> states = rowStates();
+    for (const int row : {0, 1})
+        EXPECT_TRUE(states[row] == 2 || states[row] == 4) << "row " << row << " state " << states[row];
+    EXPECT_EQ(states[2], 5);
+    EXPECT_EQ(states[3], 5);
 
     waitFor([this] { return online.row(0).state == 4 && online.row(1).state == 4; });
     EXPECT_EQ(QFileInfo(Cached(u"Kitchen"_s, u"Chairs"_s, u"Chair1.dwg"_s)).size(), DrawingBytes().size());
