@@ -8,6 +8,7 @@
 #include "CloudFavourites.h"
 #include "DataRoot.h"
 #include "DisplayScale.h"
+#include "FavouritesDialogs.h"
 #include "FavouritesEndpoints.h"
 #include "FavouritesReplies.h"
 #include "HostChannel.h"
@@ -99,6 +100,21 @@ public:
     void waitModally(int, const std::function<bool()>&) override {}
 };
 
+class NoDialogs final : public FavouritesDialogs {
+public:
+    int popupMenu(const std::vector<MenuItem>&) override { return 0; }
+    QStringList chooseDrawings() override { return {}; }
+    bool collectBlock(const QString&, const QString&, bool, const QStringList&,
+                      const std::function<bool(const QString&)>&) override { return false; }
+    bool moveBlock(const QString&, const QString&, const QStringList&,
+                   const std::function<bool(const QString&)>&) override { return false; }
+    bool editName(NameDialogMode, const QString&, const std::function<NameAnswer(const QString&)>&) override
+    {
+        return false;
+    }
+    void shareFavourites(const QStringList&, const std::function<bool()>&) override {}
+};
+
 class NoPause final : public PanelClock {
 public:
     std::int64_t nowMs() const override { return 0; }
@@ -157,13 +173,14 @@ struct Panel {
     VirtualTimerService timers{&pump};
     NoHost host;
     NoPrompts prompts;
+    NoDialogs dialogs;
     NoPause clock;
     QWidget window;
     CDWGListView* grid = new CDWGListView(&window, pump);
     GridView view{*grid};
     PanelState state;
     HostRequests requests{state, view, host, prompts};
-    CloudFavourites favourites{pump, view, timers, prompts, clock, GetLibraryRoot()};
+    CloudFavourites favourites{pump, view, timers, prompts, dialogs, clock, GetLibraryRoot()};
 };
 
 void BM_OpenFavouritesFolder(benchmark::State& bench, Panel& panel)

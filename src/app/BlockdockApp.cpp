@@ -26,6 +26,7 @@
 #include "controls/SkinImages.h"
 #include "SkinPromptService.h"
 #include "chooser/SkinLibraryChooser.h"
+#include "favourites/SkinFavouritesDialogs.h"
 #include "Trace.h"
 
 #include <QApplication>
@@ -84,8 +85,9 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     CBlockdockDlg window(pump);
     HostLinkGlue link(runtimeDir, pump);
     SkinPromptService prompts(&window);
+    SkinFavouritesDialogs favouriteDialogs(&window);
     SystemPanelClock clock;
-    CloudFavourites favourites(pump, window, timers, prompts, clock, GetLibraryRoot());
+    CloudFavourites favourites(pump, window, timers, prompts, favouriteDialogs, clock, GetLibraryRoot());
     OnlineSearch search(pump, window, GetLibraryRoot());
     search.setList(window.searchList());
     PackageInstaller packages(pump, GetLibraryRoot());

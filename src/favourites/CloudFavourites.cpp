@@ -42,10 +42,11 @@ Prompt CollectFailedNotice()
 } // namespace
 
 CloudFavourites::CloudFavourites(MessagePump& panel, PanelView& view, TimerService& timers, PromptService& prompts,
-                                 PanelClock& clock, QString libraryRoot)
+                                 FavouritesDialogs& dialogs, PanelClock& clock, QString libraryRoot)
     : panel_(panel)
     , timers_(timers)
     , prompts_(prompts)
+    , dialogs_(dialogs)
     , clock_(clock)
     , libraryRoot_(std::move(libraryRoot))
     , store_(libraryRoot_)

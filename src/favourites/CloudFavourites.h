@@ -16,6 +16,7 @@
 
 namespace blockdock {
 
+class FavouritesDialogs;
 class HostRequests;
 class MessagePump;
 class PanelClock;
@@ -28,7 +29,7 @@ class CloudFavourites final : public FavouritesService {
 public:
     // clock: its pause is the wait between two polls of the legacy upload's worker.
     CloudFavourites(MessagePump& panel, PanelView& view, TimerService& timers, PromptService& prompts,
-                    PanelClock& clock, QString libraryRoot);
+                    FavouritesDialogs& dialogs, PanelClock& clock, QString libraryRoot);
     // Waits for the workers, so none outlives the queue it posts to.
     ~CloudFavourites() override;
     CloudFavourites(const CloudFavourites&) = delete;
@@ -70,6 +71,7 @@ private:
     MessagePump& panel_;
     TimerService& timers_;
     PromptService& prompts_;
+    FavouritesDialogs& dialogs_;
     PanelClock& clock_;
     QString libraryRoot_;
     PanelState* state_ = nullptr;

@@ -6,6 +6,7 @@
 #include "../panel/PanelFakes.h"
 
 #include "CloudFavourites.h"
+#include "FakeDialogs.h"
 #include "DataRoot.h"
 #include "DisplayScale.h"
 #include "InfoFiles.h"
@@ -128,6 +129,7 @@ protected:
     VirtualTimerService timers{&pump};
     FakeHost host;
     FakePrompts prompts;
+    FakeDialogs dialogs;
     RecordingClock clock{timers};
     FakeView view;
     FakeSearch search;
@@ -135,7 +137,7 @@ protected:
     FakeAds ads;
     FakeCatalogue catalogue;
     FakeChooser chooser;
-    CloudFavourites favourites{pump, view, timers, prompts, clock, GetLibraryRoot()};
+    CloudFavourites favourites{pump, view, timers, prompts, dialogs, clock, GetLibraryRoot()};
     PanelController controller{PanelPlatform{view, pump, timers, prompts, host, AppSettings(), clock},
                                PanelServices{favourites, search, packages, ads, catalogue, chooser}};
     std::vector<int> redrawnRows;

@@ -1,0 +1,28 @@
+#pragma once
+// The favourites' windows on the skinned dialogs of the panel.
+
+#include "FavouritesDialogs.h"
+
+class QWidget;
+
+namespace blockdock {
+
+class SkinFavouritesDialogs final : public FavouritesDialogs {
+public:
+    explicit SkinFavouritesDialogs(QWidget* owner) : owner_(owner) {}
+
+    int popupMenu(const std::vector<MenuItem>& items) override;
+    QStringList chooseDrawings() override;
+    bool collectBlock(const QString& blockName, const QString& blockFile, bool forbiddenName,
+                      const QStringList& folders, const std::function<bool(const QString& folder)>& collect) override;
+    bool moveBlock(const QString& blockName, const QString& blockFile, const QStringList& targets,
+                   const std::function<bool(const QString& target)>& move) override;
+    bool editName(NameDialogMode mode, const QString& text,
+                  const std::function<NameAnswer(const QString& typed)>& accept) override;
+    void shareFavourites(const QStringList& kinds, const std::function<bool()>& share) override;
+
+private:
+    QWidget* owner_;
+};
+
+} // namespace blockdock
