@@ -10,6 +10,7 @@
 #include "DisplayScale.h"
 #include "FavouritesDialogs.h"
 #include "FavouritesEndpoints.h"
+#include "FavouritesPanel.h"
 #include "FavouritesReplies.h"
 #include "HostChannel.h"
 #include "HostRequests.h"
@@ -73,6 +74,7 @@ public:
     void setCategorySelected(int, bool) override {}
     void fillGrid(const QStringList& paths) override { grid_.SetPaths(paths); }
     void selectGridItem(int index) override { grid_.selectItem(index); }
+    int selectedGridItem() const override { return grid_.selectedIndex(); }
     std::optional<PixelRect> gridItemRect(int index) const override
     {
         const std::optional<QRect> rect = grid_.itemRect(index);
@@ -168,6 +170,15 @@ QString SeedFolder(const QTemporaryDir& scratch)
     return id;
 }
 
+// The benchmark only opens folders: no operation reaches the controller.
+class NoPanel final : public FavouritesPanel {
+public:
+    void selectTab(int, bool) override {}
+    void openPendingPath() override {}
+    void reopenSelectedCategory() override {}
+    bool afterCollecting(const QString&, const QString&) override { return false; }
+};
+
 struct Panel {
     ManualMessagePump pump;
     VirtualTimerService timers{&pump};
@@ -180,6 +191,7 @@ struct Panel {
     GridView view{*grid};
     PanelState state;
     HostRequests requests{state, view, host, prompts};
+    NoPanel controller;
     CloudFavourites favourites{pump, view, timers, prompts, dialogs, clock, GetLibraryRoot()};
 };
 
@@ -273,7 +285,7 @@ int main(int argc, char** argv)
     panel.grid->setGeometry(Scaled(133), Scaled(110), Scaled(617), Scaled(305));
     panel.window.show();
     QApplication::processEvents();
-    panel.favourites.attach(panel.state, panel.requests);
+    panel.favourites.attach(panel.state, panel.requests, panel.controller);
     panel.state.root = MakeNode(QString(), kRootTitle, GetLibraryRoot(), kDirKind);
     panel.state.userId = 10001;
     panel.state.usertoken = kToken;

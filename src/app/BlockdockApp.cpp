@@ -103,7 +103,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     state.startClass = record.startClass;
     state.startSearch = record.startSearch;
     packages.watch(state);
-    favourites.attach(state, controller.hostRequests());
+    favourites.attach(state, controller.hostRequests(), controller);
     search.watch(state);
     window.setController(&controller, &search);
     window.setAdTileSource([&]() -> std::optional<CBlockdockDlg::AdTile> {

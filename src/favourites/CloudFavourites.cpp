@@ -1,6 +1,7 @@
 #include "CloudFavourites.h"
 
 #include "FavouritesEndpoints.h"
+#include "FavouritesPrompts.h"
 #include "FavouritesReplies.h"
 #include "FolderScan.h"
 #include "HostRequests.h"
@@ -11,7 +12,7 @@
 #include "PanelClock.h"
 #include "PanelIds.h"
 #include "PanelState.h"
-#include "PromptService.h"
+#include "PanelView.h"
 #include "ServerReply.h"
 #include "TimerService.h"
 
@@ -26,24 +27,16 @@ constexpr int kSyncing = 2;
 constexpr int kLoadFailed = 3;
 constexpr int kSyncFailedState = 4;
 constexpr int kSyncPollMs = 5000;
+constexpr size_t kMaxFolders = 18;
 
 enum SyncStatus { kIdle = 0, kProcessing = 1, kUnreachable = 2 };
-
-Prompt CollectFailedNotice()
-{
-    Prompt prompt;
-    prompt.caption = QStringLiteral("Plinthos");
-    prompt.line1 = QStringLiteral("收藏失败");
-    prompt.line2 = QStringLiteral("请先连接网络，然后重试");
-    prompt.okText = QStringLiteral("确定");
-    return prompt;
-}
 
 } // namespace
 
 CloudFavourites::CloudFavourites(MessagePump& panel, PanelView& view, TimerService& timers, PromptService& prompts,
                                  FavouritesDialogs& dialogs, PanelClock& clock, QString libraryRoot)
     : panel_(panel)
+    , view_(view)
     , timers_(timers)
     , prompts_(prompts)
     , dialogs_(dialogs)
@@ -60,10 +53,11 @@ CloudFavourites::~CloudFavourites()
         upload_.join();
 }
 
-void CloudFavourites::attach(PanelState& state, HostRequests& requests)
+void CloudFavourites::attach(PanelState& state, HostRequests& requests, FavouritesPanel& panel)
 {
     state_ = &state;
     requests_ = &requests;
+    controller_ = &panel;
 }
 
 void CloudFavourites::setState(int state)
@@ -87,7 +81,12 @@ int CloudFavourites::loadFavourites()
     }
     if (const int migration = checkMigration(); migration != 1)
         return migration;
-    return store_.load(*state_, [this](int state) { setState(state); }) ? 1 : 0;
+    if (!store_.load(*state_, [this](int state) { setState(state); }))
+        return 0;
+    // A folder deleted since the limit was reached makes room again.
+    if (store_.index().entries().size() < kMaxFolders)
+        view_.enableControl(kNewFolderButton, true);
+    return 1;
 }
 
 bool CloudFavourites::openFavouriteFolder(const QString& folderPath)
@@ -99,13 +98,6 @@ void CloudFavourites::reloadFavourites()
 {
     store_.rehang(*state_);
 }
-
-// Folder and block operations: not built yet.
-void CloudFavourites::renameFolder(const QString&) {}
-QString CloudFavourites::renameBlock(const QString&) { return {}; }
-void CloudFavourites::runCommand(int) {}
-std::optional<QString> CloudFavourites::collectBlock(const QString&, const QString&) { return std::nullopt; }
-void CloudFavourites::menuEvent(int, std::int64_t) {}
 
 int CloudFavourites::checkMigration()
 {
@@ -130,7 +122,7 @@ int CloudFavourites::checkMigration()
         return 1;
     const ServerReply cloud = PostEmptyForm(FavouritesListUrl(state_->usertoken));
     if (!cloud.ok) {
-        (void)prompts_.ask(CollectFailedNotice());
+        (void)prompts_.ask(Notice(QStringLiteral("Plinthos"), QStringLiteral("收藏失败"), QStringLiteral("请先连接网络，然后重试")));
         return 0;
     }
     if (cloud.text != kReplyEmpty) {

@@ -1,9 +1,13 @@
 #pragma once
 // The favourites service the panel controller uses: loading the cloud favourites into the mirror,
-// opening folders, fetching missing block files, and the one-time migration of the old local
-// favourites. The folder and block operations (collect, add, new folder, rename, move, delete)
-// and their menus and dialogs are not built yet: they do nothing and collect nothing.
+// opening folders, fetching missing block files, the one-time migration of the old local
+// favourites, and the operations on folders and blocks with their menus and dialogs. Every
+// operation is a server request first; the mirror, the index and the tree follow the answer.
 // Panel thread only; its workers report by posting.
+//
+// The member functions are spread over files by job: CloudFavourites.cpp (loading, migration,
+// downloads), FavouritesMenus.cpp (context menus and toolbar commands), CollectBlock.cpp
+// (collecting and adding blocks), FolderOperations.cpp and BlockOperations.cpp.
 
 #include "FavouritesService.h"
 #include "FavouritesStore.h"
@@ -17,12 +21,14 @@
 namespace blockdock {
 
 class FavouritesDialogs;
+class FavouritesPanel;
 class HostRequests;
 class MessagePump;
 class PanelClock;
 class PanelView;
 class PromptService;
 class TimerService;
+struct LibraryNode;
 struct PanelState;
 
 class CloudFavourites final : public FavouritesService {
@@ -35,8 +41,9 @@ public:
     CloudFavourites(const CloudFavourites&) = delete;
     CloudFavourites& operator=(const CloudFavourites&) = delete;
 
-    // The panel's state and its host requests; set once the controller exists, before any call.
-    void attach(PanelState& state, HostRequests& requests);
+    // The panel's state, its host requests and the controller's side of the operations; set once
+    // the controller exists, before any call.
+    void attach(PanelState& state, HostRequests& requests, FavouritesPanel& panel);
 
     int loadFavourites() override;
     bool openFavouriteFolder(const QString& folderPath) override;
@@ -68,7 +75,29 @@ private:
     void setState(int state);
     void postState(int state);
 
+    // FavouritesMenus.cpp
+    void blockMenu(int row);
+    void folderMenu(std::int64_t button);
+    void collectFromLibrary(int row);
+
+    // CollectBlock.cpp
+    bool uploadToFolder(const QString& folderId, const QString& file, int force);
+    void addBlocksFromFiles();
+
+    // FolderOperations.cpp
+    void createFolder();
+    void deleteFolder(std::int64_t button);
+
+    // BlockOperations.cpp
+    // The block node of the favourites folder shown whose file is blockPath; null when none.
+    LibraryNode* blockNode(const QString& blockPath) const;
+    void moveBlock(int row);
+    void deleteSelectedBlock();
+    // Sets pendingOpenPath to path under "/我的收藏" and opens it, reloaded.
+    void openFavouritesPath(const QString& path);
+
     MessagePump& panel_;
+    PanelView& view_;
     TimerService& timers_;
     PromptService& prompts_;
     FavouritesDialogs& dialogs_;
@@ -76,6 +105,7 @@ private:
     QString libraryRoot_;
     PanelState* state_ = nullptr;
     HostRequests* requests_ = nullptr;
+    FavouritesPanel* controller_ = nullptr;
     FavouritesStore store_;
     FileDownloads downloads_;
     std::thread upload_;

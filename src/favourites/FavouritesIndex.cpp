@@ -2,7 +2,29 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace blockdock {
+namespace {
+
+// The first entry in id order whose folder is named folderName; null when none.
+template <class Entries>
+auto FirstNamed(Entries& entries, const QString& folderName) -> decltype(&entries.begin()->second)
+{
+    for (auto& [id, entry] : entries) {
+        if (entry.folder.name == folderName)
+            return &entry;
+    }
+    return nullptr;
+}
+
+template <class Blocks>
+auto FirstBlockNamed(Blocks& blocks, const QString& fileName)
+{
+    return std::find_if(blocks.begin(), blocks.end(), [&](const FavouriteBlock& block) { return block.fileName == fileName; });
+}
+
+} // namespace
 
 void FavouritesIndex::addFolder(const FavouriteFolder& folder)
 {
@@ -24,6 +46,46 @@ FavouriteFolder FavouritesIndex::folderByPath(const QString& folderPath) const
             return entry.folder;
     }
     return {};
+}
+
+QString FavouritesIndex::folderIdByName(const QString& folderName) const
+{
+    const Entry* entry = FirstNamed(entries_, folderName);
+    return entry ? entry->folder.favoritesId : QString();
+}
+
+std::vector<FavouriteBlock>* FavouritesIndex::blocksOfFolderNamed(const QString& folderName)
+{
+    Entry* entry = FirstNamed(entries_, folderName);
+    return entry ? &entry->blocks : nullptr;
+}
+
+QString FavouritesIndex::blockIdByName(const QString& folderName, const QString& fileName) const
+{
+    const Entry* entry = FirstNamed(entries_, folderName);
+    if (!entry)
+        return {};
+    const auto block = FirstBlockNamed(entry->blocks, fileName);
+    return block == entry->blocks.end() ? QString() : block->dwgId;
+}
+
+void FavouritesIndex::removeBlockRecord(const QString& folderName, const QString& fileName)
+{
+    if (Entry* entry = FirstNamed(entries_, folderName)) {
+        const auto block = FirstBlockNamed(entry->blocks, fileName);
+        if (block != entry->blocks.end())
+            entry->blocks.erase(block);
+    }
+}
+
+bool FavouritesIndex::renameFolder(const QString& oldName, const QString& newName, const QString& newPath)
+{
+    Entry* entry = FirstNamed(entries_, oldName);
+    if (!entry)
+        return false;
+    entry->folder.name = newName;
+    entry->folder.path = newPath;
+    return true;
 }
 
 QString FavouritesIndex::blockUrlByPath(const QString& blockPath) const

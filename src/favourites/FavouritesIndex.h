@@ -39,6 +39,18 @@ public:
 
     // The first folder in id order whose path is folderPath; three empty texts when none.
     FavouriteFolder folderByPath(const QString& folderPath) const;
+    // The id of the first folder in id order named folderName; empty when none.
+    QString folderIdByName(const QString& folderName) const;
+    // The id of the first block named fileName in the first folder named folderName; empty when
+    // none.
+    QString blockIdByName(const QString& folderName, const QString& fileName) const;
+    // The block list of the first folder named folderName; null when none.
+    std::vector<FavouriteBlock>* blocksOfFolderNamed(const QString& folderName);
+    // Removes the first block named fileName from the first folder named folderName, if any.
+    void removeBlockRecord(const QString& folderName, const QString& fileName);
+    // The first folder named oldName takes newName and newPath and keeps its id and blocks (whose
+    // local paths are only made anew when the folder is opened). False when none has oldName.
+    bool renameFolder(const QString& oldName, const QString& newName, const QString& newPath);
     // The URL of the first block named like the path's last component in a folder named like its
     // second-to-last one; empty when none.
     QString blockUrlByPath(const QString& blockPath) const;

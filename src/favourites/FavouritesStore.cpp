@@ -93,6 +93,29 @@ bool FavouritesStore::load(PanelState& state, const StateSink& setState)
     return true;
 }
 
+void FavouritesStore::addFolders(const std::vector<FolderEntry>& folders, int userId)
+{
+    const QString user = userFolder(userId);
+    for (const FolderEntry& entry : folders) {
+        if (IsSafePathComponent(entry.name) && !index_.contains(entry.id))
+            index_.addFolder({entry.id, entry.name, user + u'/' + entry.name});
+    }
+}
+
+bool FavouritesStore::renameFolder(const QString& oldName, const QString& newName)
+{
+    const QString id = index_.folderIdByName(oldName);
+    if (id.isEmpty())
+        return false;
+    const QString oldPath = index_.entries().at(id).folder.path;
+    const QString newPath = oldPath.left(oldPath.lastIndexOf(u'/') + 1) + newName;
+    for (FavouriteFolder& shown : shownFolders_) {
+        if (shown.favoritesId == id && shown.path == oldPath)
+            shown = {id, newName, newPath};
+    }
+    return index_.renameFolder(oldName, newName, newPath);
+}
+
 void FavouritesStore::rehang(PanelState& state) const
 {
     if (!state.root || loadedUser_ == 0)

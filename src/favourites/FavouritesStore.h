@@ -7,6 +7,7 @@
 // components get no local mirror. Panel thread only.
 
 #include "FavouritesIndex.h"
+#include "FavouritesReplies.h"
 
 #include <QString>
 
@@ -35,12 +36,19 @@ public:
     // Hangs the favourites node, as the last load left it, under the root again.
     void rehang(PanelState& state) const;
 
-    const FavouritesIndex& index() const { return index_; }
-
-private:
+    // Folders the server listed after creating one: those the index lacks join it with no blocks.
+    // Names that are not safe single path components are left out.
+    void addFolders(const std::vector<FolderEntry>& folders, int userId);
+    // The first folder named oldName, in the index and as the tree shows it, takes newName and
+    // its path under the user's favourites folder. False when no folder has oldName.
+    bool renameFolder(const QString& oldName, const QString& newName);
     // The user's favourites folder.
     QString userFolder(int userId) const;
 
+    const FavouritesIndex& index() const { return index_; }
+    FavouritesIndex& index() { return index_; }
+
+private:
     QString libraryRoot_;
     FavouritesIndex index_;
     // The folders in the server's order, repeated ids included, as the tree shows them.

@@ -262,24 +262,28 @@ void PanelController::collectSearchResult(int row)
     if (services_.favourites.checkMigration() == 0)
         return;
     const std::optional<QString> folder = services_.favourites.collectBlock(result.name, result.localPath);
-    if (!folder)
-        return;
-    search.markCollected(result.localPath);
+    if (folder && !afterCollecting(result.localPath, *folder)) {
+        search.setRowState(row, 1);
+        search.redrawRow(row);
+    }
+}
+
+bool PanelController::afterCollecting(const QString& blockPath, const QString& folder)
+{
+    services_.search.markCollected(blockPath);
     Prompt prompt;
     prompt.caption = QStringLiteral("收藏图块");
     prompt.twoButtons = true;
     prompt.line1 = QStringLiteral("图块收藏成功");
     prompt.okText = QStringLiteral("查看收藏");
     prompt.cancelText = QStringLiteral("关闭");
-    if (prompts_.ask(prompt)) {
-        state_.pendingOpenPath = libraryRoot() + u'/' + QString::number(state_.userId) + kFavouritesFolderSuffix + u'/' + *folder;
-        leaveSearchIfActive();
-        state_.forceCategoryReload = true;
-        selectTab(kFavouritesTab, true);
-    } else {
-        search.setRowState(row, 1);
-        search.redrawRow(row);
-    }
+    if (!prompts_.ask(prompt))
+        return false;
+    state_.pendingOpenPath = libraryRoot() + u'/' + QString::number(state_.userId) + kFavouritesFolderSuffix + u'/' + folder;
+    leaveSearchIfActive();
+    state_.forceCategoryReload = true;
+    selectTab(kFavouritesTab, true);
+    return true;
 }
 
 void PanelController::renameFavouriteFolder(std::int64_t button)

@@ -8,6 +8,7 @@
 // (commands, keys, mouse), BlockActions.cpp (UM_PANEL_ACTION), PanelEvents.cpp (favourites and
 // download events) and PanelController.cpp (start-up and dispatch).
 
+#include "FavouritesPanel.h"
 #include "HostRequests.h"
 #include "LibraryTree.h"
 #include "Message.h"
@@ -56,7 +57,7 @@ struct PanelServices {
 
 enum class PanelKey { Enter, Escape, Tab, F5 };
 
-class PanelController final : public LibraryTreePanel {
+class PanelController final : public LibraryTreePanel, public FavouritesPanel {
 public:
     PanelController(const PanelPlatform& platform, const PanelServices& services);
 
@@ -85,16 +86,20 @@ public:
     void handleSystemClose();
 
     // The tab and mode model.
-    void selectTab(int index, bool markInList);
+    void selectTab(int index, bool markInList) override;
     void showTab(int index);
     void setMode(PanelMode target);
-    void openPendingPath();
+    void openPendingPath() override;
     int rebuildTabs();
     void showFavouritesToolbar(bool show);
 
     // LibraryTreePanel
     void libraryReloaded(const LibraryNode& library, bool categoryAdded) override;
     void reloadFavourites() override;
+
+    // FavouritesPanel
+    void reopenSelectedCategory() override;
+    bool afterCollecting(const QString& blockPath, const QString& folder) override;
 
 private:
     // HostProtocol.cpp

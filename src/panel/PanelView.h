@@ -63,6 +63,8 @@ public:
     virtual void fillGrid(const QStringList& paths) = 0;
     // Selects and focuses the item and scrolls it into view.
     virtual void selectGridItem(int index) = 0;
+    // The first selected item; -1 when none is.
+    virtual int selectedGridItem() const = 0;
     // The item's rectangle in grid coordinates; none when it cannot be obtained.
     virtual std::optional<PixelRect> gridItemRect(int index) const = 0;
     // The height of the grid's item area.

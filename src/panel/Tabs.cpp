@@ -224,6 +224,11 @@ void PanelController::selectCategory(int index)
     showCategoryGrid(adTile ? 1 : 0);
 }
 
+void PanelController::reopenSelectedCategory()
+{
+    selectCategory(state_.selectedCategory);
+}
+
 void PanelController::showCategoryGrid(int firstItem)
 {
     QStringList paths;

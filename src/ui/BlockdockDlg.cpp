@@ -336,6 +336,11 @@ void CBlockdockDlg::selectGridItem(int index)
     grid_->selectItem(index);
 }
 
+int CBlockdockDlg::selectedGridItem() const
+{
+    return grid_->selectedIndex();
+}
+
 std::optional<PixelRect> CBlockdockDlg::gridItemRect(int index) const
 {
     const std::optional<QRect> rect = grid_->itemRect(index);

@@ -90,6 +90,7 @@ public:
 
     void fillGrid(const QStringList& paths) override;
     void selectGridItem(int index) override;
+    int selectedGridItem() const override;
     std::optional<PixelRect> gridItemRect(int index) const override;
     int gridClientHeight() const override;
     void renameGridItem(int index, const QString& path) override;

@@ -69,7 +69,7 @@ protected:
             return controller.handleMessage(message);
         });
         timers.setHandler([this](int id) { controller.handleTimer(id); });
-        favourites.attach(controller.state(), controller.hostRequests());
+        favourites.attach(controller.state(), controller.hostRequests(), controller);
         controller.state().hostWindow = host.window;
     }
 

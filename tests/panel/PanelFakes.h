@@ -70,6 +70,7 @@ public:
 
     void fillGrid(const QStringList& paths) override { grid = paths; ++gridFills; }
     void selectGridItem(int index) override { gridSelection = index; }
+    int selectedGridItem() const override { return gridSelection; }
     std::optional<PixelRect> gridItemRect(int index) const override
     {
         return gridRects.count(index) ? std::optional<PixelRect>(gridRects.at(index)) : std::nullopt;
