@@ -5,16 +5,6 @@
 namespace blockdock::test {
 namespace {
 
-QStringList AnswerTexts(const std::vector<NameAnswer>& answers)
-{
-    QStringList texts;
-    for (const NameAnswer& answer : answers)
-        texts << (answer.kind == NameAnswer::Accept ? QStringLiteral("accept")
-                  : answer.kind == NameAnswer::Cancel ? QStringLiteral("cancel")
-                                                       : QStringLiteral("stay %1").arg(answer.error));
-    return texts;
-}
-
 // "厨房" with 锅 and 碗, open and downloaded; "卧室" with 床.
 class BlockOperations : public OperationsFixture {
 protected:
@@ -137,19 +127,24 @@ TEST_F(BlockOperations, MoveOntoATakenNameOrWithoutNetwork)
     struct Case {
         const char* why;
         bool networkDown;
+        bool goneFromTheFolder;  // row 0's block deleted on the server first
         std::deque<bool> answers;
         QStringList prompts;
         QByteArray bedroomPot;  // 卧室's 锅.dwg afterwards
     };
     const QString taken = QStringLiteral("此位置包含同名图块|是否要替换？");
     const Case cases[] = {
-        {"replacement cancelled", false, {false}, {taken}, "bedroom pot"},
-        {"network down: closed without a word", true, {}, {}, "bedroom pot"},
-        {"replaced", false, {true}, {taken}, "pot"},
+        {"replacement cancelled", false, false, {false}, {taken}, "bedroom pot"},
+        {"network down: closed without a word", true, false, {}, {}, "bedroom pot"},
+        {"replaced", false, false, {true}, {taken}, "pot"},
+        // Row 0 is 碗 now; the server answers "error".
+        {"gone from the folder: closed without a word", false, true, {}, {}, "pot"},
     };
     ASSERT_TRUE(server.addBlock(bedroom, QStringLiteral("锅.dwg"), "bedroom pot"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        if (c.goneFromTheFolder)
+            server.deleteBlock(kitchen, server.blocks(kitchen)[0].id);
         if (c.networkDown)
             cutTheNetwork();
         prompts.asked.clear();
@@ -161,12 +156,26 @@ TEST_F(BlockOperations, MoveOntoATakenNameOrWithoutNetwork)
         settle();
 
         EXPECT_EQ(promptLines(), c.prompts);
+        if (!c.prompts.isEmpty()) {
+            EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("移动图块"));
+            EXPECT_EQ(prompts.asked[0].okText, QStringLiteral("替换"));
+            EXPECT_EQ(prompts.asked[0].cancelText, QStringLiteral("取消移动"));
+        }
         EXPECT_EQ(cloudBytes(QStringLiteral("卧室"), QStringLiteral("锅.dwg")), c.bedroomPot);
     }
-    EXPECT_EQ(prompts.asked[0].caption, QStringLiteral("移动图块"));
-    EXPECT_EQ(prompts.asked[0].okText, QStringLiteral("替换"));
-    EXPECT_EQ(prompts.asked[0].cancelText, QStringLiteral("取消移动"));
-    EXPECT_EQ(cloud(), (QStringList{QStringLiteral("卧室: 床.dwg 锅.dwg"), QStringLiteral("厨房: 碗.dwg")}));
+    EXPECT_EQ(cloud(), (QStringList{QStringLiteral("卧室: 床.dwg 锅.dwg"), QStringLiteral("厨房:")}));
+}
+
+TEST_F(BlockOperations, RenameWithoutNetworkStaysOpen)
+{
+    cutTheNetwork();
+    renameRow(0, QStringLiteral("新锅"));
+    useServer(server.root());
+
+    EXPECT_EQ(AnswerTexts(dialogs.names.back().answers), QStringList{QStringLiteral("stay -1")});
+    EXPECT_EQ(cloud(), (QStringList{QStringLiteral("卧室: 床.dwg"), QStringLiteral("厨房: 碗.dwg 锅.dwg")}));
+    EXPECT_EQ(bytes(block(QStringLiteral("锅"))), "pot");
+    EXPECT_TRUE(prompts.asked.empty());
 }
 
 TEST_F(BlockOperations, BlocksNotDownloadedAreNeitherRenamedNorMoved)

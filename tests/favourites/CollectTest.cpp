@@ -200,6 +200,7 @@ TEST_F(AddingFiles, ChosenDrawingsGoToTheOpenFolderReplacingTheirNamesakes)
     start();
     openFavourites();
     ASSERT_EQ(state().selectedPath, mirrorFolder(QStringLiteral("厨房")));
+    const QStringList before = outsideTheMirror();
     dialogs.drawings.push_back({drawing(QStringLiteral("锅.dwg"), "new pot"), drawing(QStringLiteral("碗.DWG"), "bowl"),
                                 drawing(QStringLiteral("空.dwg"), "")});
 
@@ -219,6 +220,7 @@ TEST_F(AddingFiles, ChosenDrawingsGoToTheOpenFolderReplacingTheirNamesakes)
     EXPECT_EQ(pot.readAll(), "new pot");
     // The folder was opened again from the server.
     EXPECT_EQ(state().gridItems.size(), 2u);
+    EXPECT_EQ(outsideTheMirror(), before);
 }
 
 TEST_F(AddingFiles, NetworkFailureSkipsEveryFileSilently)

@@ -5,21 +5,6 @@
 namespace blockdock::test {
 namespace {
 
-// A name dialog's answers as text: "accept", "cancel", "stay 2" (the error line shown).
-QStringList AnswerTexts(const std::vector<NameAnswer>& answers)
-{
-    QStringList texts;
-    for (const NameAnswer& answer : answers) {
-        if (answer.kind == NameAnswer::Accept)
-            texts << QStringLiteral("accept");
-        else if (answer.kind == NameAnswer::Cancel)
-            texts << QStringLiteral("cancel");
-        else
-            texts << QStringLiteral("stay %1").arg(answer.error);
-    }
-    return texts;
-}
-
 class FolderOperations : public OperationsFixture {
 protected:
     QStringList cloudFolders() const
@@ -160,6 +145,28 @@ TEST_F(FolderOperations, RenameNamesAndTheServersAnswers)
     EXPECT_EQ(state().selectedPath, mirrorFolder(QStringLiteral("餐 厅")));
     EXPECT_EQ(listTree(mirrorFolder(QStringLiteral("餐 厅"))), QStringList{QStringLiteral("锅.dwg")});
     expectMirrorFollowsServer();
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
+TEST_F(FolderOperations, NameDialogsStayOpenWithoutNetwork)
+{
+    server.createFolder(QStringLiteral("厨房"));
+    start();
+    openFavourites();
+    const QStringList before = outsideTheMirror();
+    cutTheNetwork();
+
+    newFolder({QStringLiteral("书房")});
+    dialogs.typing.push_back({QStringLiteral("餐厅")});
+    panelAction(2, kFirstCategoryButton);
+    useServer(server.root());
+
+    ASSERT_EQ(dialogs.names.size(), 2u);
+    EXPECT_EQ(AnswerTexts(dialogs.names[0].answers), QStringList{QStringLiteral("stay -1")});
+    EXPECT_EQ(AnswerTexts(dialogs.names[1].answers), QStringList{QStringLiteral("stay -1")});
+    EXPECT_EQ(cloudFolders(), QStringList{QStringLiteral("厨房")});
+    EXPECT_EQ(listTree(userFolder()), QStringList{QStringLiteral("厨房")});
+    EXPECT_EQ(outsideTheMirror(), before);
     EXPECT_TRUE(prompts.asked.empty());
 }
 

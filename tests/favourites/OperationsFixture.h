@@ -12,6 +12,21 @@
 
 namespace blockdock::test {
 
+// A name dialog's answers as text: "accept", "cancel", "stay 2" (the error line shown).
+inline QStringList AnswerTexts(const std::vector<NameAnswer>& answers)
+{
+    QStringList texts;
+    for (const NameAnswer& answer : answers) {
+        if (answer.kind == NameAnswer::Accept)
+            texts << QStringLiteral("accept");
+        else if (answer.kind == NameAnswer::Cancel)
+            texts << QStringLiteral("cancel");
+        else
+            texts << QStringLiteral("stay %1").arg(answer.error);
+    }
+    return texts;
+}
+
 class OperationsFixture : public FavouritesFixture {
 protected:
     OperationsFixture()
