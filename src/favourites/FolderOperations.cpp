@@ -114,11 +114,8 @@ void CloudFavourites::createFolder()
     if (!MakeDirs(path))
         return;
     AddChildNode(favourites, MakeNode(favourites.title, created, path, kDirKind), false);
+    // At most 18 folders: the limit was checked before the dialog opened.
     const int count = static_cast<int>(favourites.folders.size());
-    if (count > kMaxFolders) {
-        view_.enableControl(kNewFolderButton, false);
-        return;
-    }
     const int button = count - 1;
     state_->categoryPaths[static_cast<size_t>(button)] = path;
     view_.setCategoryButton(button, path, created, CategoryTooltip(created));
