@@ -1,10 +1,10 @@
 #include "HeldFileServer.h"
 
+#include "LoopbackPort.h"
+
 #include <QFile>
 #include <QUrl>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,17 +14,6 @@
 
 namespace blockdock::test {
 namespace {
-
-void SendAll(int fd, const QByteArray& bytes)
-{
-    qsizetype sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += n;
-    }
-}
 
 // The request's head up to its blank line; empty when the client went first.
 std::string ReadHead(int fd)
@@ -56,15 +45,7 @@ QString RequestedName(const std::string& head)
 
 HeldFileServer::HeldFileServer()
 {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listenFd_, 64);
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listenFd_ = ListenLoopback(port_);
     acceptor_ = std::thread([this] { accept(); });
 }
 
@@ -145,7 +126,8 @@ void HeldFileServer::answer(int fd)
     QFile file(folder + u'/' + name);
     if (!name.isEmpty() && file.open(QIODevice::ReadOnly)) {
         const QByteArray body = file.readAll();
-        SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        const QByteArray reply = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        SendAll(fd, reply.toStdString());
     } else {
         SendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     }
