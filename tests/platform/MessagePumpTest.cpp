@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -87,9 +88,9 @@ TEST(ManualMessagePump, WorkerPostsAfterThePumpThreadStartedAProgram)
     while (seen.size() < kPosts)
         pump.waitAndDrain(50);
     worker.join();
-    ASSERT_EQ(seen.size(), kPosts);
-    for (std::uint64_t n = 0; n < kPosts; ++n)
-        EXPECT_EQ(seen[n], n);
+    std::vector<std::uint64_t> expected(kPosts);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(QtMessagePump, WorkerPostsAndSendsReachTheOwnerThreadInOrder)
