@@ -1,6 +1,7 @@
 // Block files of the favourites grid fetched on demand: visible rows only, six at a time.
 
 #include "FavouritesFixture.h"
+#include "HeldFileServer.h"
 #include "ReferenceServer.h"
 
 #include "FileDownloads.h"
@@ -12,7 +13,7 @@ namespace {
 
 class Downloads : public FavouritesFixture {
 protected:
-    Downloads()
+    explicit Downloads(const QStringList& serverOptions = {}) : server(serverOptions)
     {
         useServer(server.root());
         (void)SetOldFavouritesHandled();
@@ -28,14 +29,10 @@ protected:
     }
 
     // Handles what the workers post until none is running.
-    int drainDownloads()
+    void drainDownloads()
     {
-        int most = 0;
-        for (int i = 0; i < 500 && !favourites.downloads().idle(); ++i) {
-            most = std::max<int>(most, static_cast<int>(activeDownloads().size()));
+        for (int i = 0; i < 500 && !favourites.downloads().idle(); ++i)
             pump.waitAndDrain(100);
-        }
-        return most;
     }
 
     const QStringList& activeDownloads() const { return favourites.downloads().activePaths(); }
@@ -48,7 +45,22 @@ QByteArray BlockBytes(int i)
     return QByteArray("block ") + QByteArray::number(i) + QByteArray(3000, 'x');
 }
 
-TEST_F(Downloads, TwentyVisibleMissingBlocksDownloadSixAtATime)
+// The block files come from a server that holds every reply until the test releases them.
+struct HeldFiles {
+    HeldFileServer files;
+};
+
+class HeldDownloads : protected HeldFiles, public Downloads {
+protected:
+    HeldDownloads() : Downloads({QStringLiteral("--public-url"), files.root()})
+    {
+        files.serveFrom(server.dataFolder() + QStringLiteral("/store"));
+    }
+    // Before the favourites wait for their workers.
+    ~HeldDownloads() override { files.release(); }
+};
+
+TEST_F(HeldDownloads, TwentyVisibleMissingBlocksDownloadSixAtATime)
 {
     const QString folder = server.createFolder(QStringLiteral("大文件夹"));
     for (int i = 0; i < 30; ++i)
@@ -63,7 +75,12 @@ TEST_F(Downloads, TwentyVisibleMissingBlocksDownloadSixAtATime)
 
     drawRows(0, 29);
 
-    EXPECT_EQ(drainDownloads(), kMaxFileDownloads);
+    // No file can arrive yet: what was started is all that runs, each request open at the server.
+    EXPECT_EQ(activeDownloads().size(), kMaxFileDownloads);
+    ASSERT_TRUE(files.waitUntilWaiting(static_cast<int>(activeDownloads().size()), 30000));
+    files.release();
+    drainDownloads();
+    EXPECT_EQ(files.mostWaiting(), kMaxFileDownloads);
     const QString path = userFolder() + QStringLiteral("/大文件夹/");
     for (int i = 0; i < 30; ++i) {
         const QString file = path + QStringLiteral("块%1.dwg").arg(i, 2, 10, QChar(u'0'));

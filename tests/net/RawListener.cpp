@@ -1,7 +1,7 @@
 #include "RawListener.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "LoopbackPort.h"
+
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -15,17 +15,6 @@ namespace {
 
 constexpr char kHeaderEnd[] = "\r\n\r\n";
 
-void SendAll(int fd, const std::string& bytes)
-{
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += static_cast<size_t>(n);
-    }
-}
-
 } // namespace
 
 RawListener::Step RawListener::Reply(int status, const std::string& body)
@@ -36,15 +25,7 @@ RawListener::Step RawListener::Reply(int status, const std::string& body)
 
 RawListener::RawListener(std::vector<Step> script) : script_(std::move(script))
 {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listenFd_, 16);
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    listenFd_ = ListenLoopback(port_);
     thread_ = std::thread([this] { serve(); });
 }
 

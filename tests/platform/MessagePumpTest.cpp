@@ -2,10 +2,12 @@
 #include "QtMessagePump.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -61,6 +63,34 @@ TEST(ManualMessagePump, SendFromAWorkerIsHandledAfterItsEarlierPosts)
     worker.join();
     EXPECT_EQ(seen, (std::vector<std::uint64_t>{1, 2}));
     EXPECT_EQ(result, 102);
+}
+
+// The tests that run a server start it from the pump's thread before workers post to that pump.
+// Under ThreadSanitizer the pump's lock must still order the thread's drains after the posts.
+TEST(ManualMessagePump, WorkerPostsAfterThePumpThreadStartedAProgram)
+{
+    QProcess program;
+    program.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_EQ(program.exitCode(), 0);
+
+    ManualMessagePump pump;
+    std::vector<std::uint64_t> seen;
+    pump.setHandler([&](const Message& m) {
+        seen.push_back(m.wParam);
+        return 0;
+    });
+    constexpr std::uint64_t kPosts = 200;
+    std::thread worker([&] {
+        for (std::uint64_t n = 0; n < kPosts; ++n)
+            pump.post(Numbered(n));
+    });
+    while (seen.size() < kPosts)
+        pump.waitAndDrain(50);
+    worker.join();
+    std::vector<std::uint64_t> expected(kPosts);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(QtMessagePump, WorkerPostsAndSendsReachTheOwnerThreadInOrder)
