@@ -5,11 +5,11 @@
 #include "DialogFrame.h"
 #include "ElidedText.h"
 #include "Fonts.h"
-#include "Labels.h"
 #include "ShareSelComboBox.h"
 #include "controls/SkinButton.h"
 #include "thumbnails/FitThumbnail.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -19,11 +19,9 @@ namespace {
 const QColor kBorder(193, 193, 194);
 const QColor kWarning(235, 83, 80);
 
-// The centred square of a picture that is not square.
-QRect CentredSquare(const QSize& size)
+QRect PreviewRect()
 {
-    const int side = std::min(size.width(), size.height());
-    return QRect((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+    return DesignRect(21, 51, 101, 131);
 }
 
 } // namespace
@@ -33,8 +31,8 @@ CFolderChoiceDlg::CFolderChoiceDlg(QWidget* owner, const FolderChoiceTexts& text
     : CSkinPopupDlg(owner, 400, 200, Scaled(31) + 1),
       texts_(texts),
       action_(std::move(action)),
-      preview_(FitThumbnail(picture.isNull() ? DefaultThumbnail() : picture, Scaled(80), Scaled(80))),
-      labelWidth_(MeasureLabel(texts.destination, UiFont(FontNormal)).width()),
+      preview_(FitThumbnail(picture.isNull() ? DefaultThumbnail() : picture, PreviewRect().width(), PreviewRect().height())),
+      labelWidth_(QFontMetrics(UiFont(FontNormal)).horizontalAdvance(texts.destination)),
       name_(new QLineEdit(name, this)),
       folders_(new ShareSelComboBox(FolderListId, this))
 {
@@ -132,7 +130,8 @@ void CFolderChoiceDlg::paintEvent(QPaintEvent*)
     p.setPen(skin::kTextDark);
     DrawElidedLine(p, QRect(QPoint(Scaled(127) + w, Scaled(100)), QPoint(Scaled(116 + 80) + w - 1, Scaled(124) - 1)), folder_);
 
-    p.drawImage(DesignRect(21, 51, 101, 131), preview_, CentredSquare(preview_.size()));
+    // Fitted to the square it is shown in, so copied as it is.
+    p.drawImage(PreviewRect().topLeft(), preview_);
 
     if (nameWarning_) {
         p.setPen(kWarning);

@@ -39,7 +39,7 @@ public:
     bool folderHover() const { return folderHover_; }
     bool nameHover() const { return nameHover_; }
     bool nameWarning() const { return nameWarning_; }
-    // The fitted preview, Scaled(80) square.
+    // The fitted preview, as large as the square it is shown in.
     const QImage& preview() const { return preview_; }
 
 protected:
