@@ -17,7 +17,6 @@ namespace blockdock {
 namespace {
 
 const QColor kBorder(193, 193, 194);
-const QColor kWarning(235, 83, 80);
 
 QRect PreviewRect()
 {
@@ -61,18 +60,11 @@ CFolderChoiceDlg::CFolderChoiceDlg(QWidget* owner, const FolderChoiceTexts& text
         update(folderBox_);
     });
 
-    auto* accept = new CSkinButton(AcceptId, 50, this);
-    accept->setText(texts.accept);
-    accept->setGeometry(Scaled(105), Scaled(155), Scaled(80), Scaled(24));
-    auto* cancel = new CSkinButton(CancelId, 51, this);
-    cancel->setText(QStringLiteral("取消"));
-    cancel->setGeometry(Scaled(215), Scaled(155), Scaled(80), Scaled(24));
-    auto* close = new CSkinButton(CloseId, 3, this);
-    close->setSkinIcon(160, 88, 16);
-    close->setGeometry(LessDesign(width(), 21), Scaled(12), Scaled(16), Scaled(16));
+    CSkinButton* accept = addButton(AcceptId, 50, texts.accept, QRect(Scaled(105), Scaled(155), Scaled(80), Scaled(24)));
+    CSkinButton* cancel = addButton(CancelId, 51, QStringLiteral("取消"), QRect(Scaled(215), Scaled(155), Scaled(80), Scaled(24)));
+    addCloseButton(CloseId, 21, 12);
     connect(accept, &QPushButton::clicked, this, &CFolderChoiceDlg::acceptPressed);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QRect CFolderChoiceDlg::nameBox() const
@@ -134,7 +126,7 @@ void CFolderChoiceDlg::paintEvent(QPaintEvent*)
     p.drawImage(PreviewRect().topLeft(), preview_);
 
     if (nameWarning_) {
-        p.setPen(kWarning);
+        p.setPen(skin::kWarningRed);
         DrawFittedLine(p, DesignRect(164, 38, 378, 58), QStringLiteral("包含特殊字符，请修改"), Qt::AlignRight | Qt::AlignVCenter);
     }
 }

@@ -12,7 +12,6 @@
 namespace blockdock {
 namespace {
 
-const QColor kError(235, 83, 80);
 const QColor kEditFrame(183, 183, 183);
 
 QRect ErrorLineRect()
@@ -39,17 +38,10 @@ CFolderNameDlg::CFolderNameDlg(QWidget* owner, const FolderNameTexts& texts, con
     edit_->selectAll();
     edit_->setFocus();
 
-    auto* close = new CSkinButton(CloseId, 3, this);
-    close->setSkinIcon(160, 88, 16);
-    close->setGeometry(LessDesign(width(), 24), Scaled(7), Scaled(16), Scaled(16));
-    auto* acceptButton = new CSkinButton(AcceptId, 50, this);
-    acceptButton->setText(texts.accept);
-    acceptButton->setGeometry(DesignRect(80, 138, 160, 162));
-    auto* closeText = new CSkinButton(CloseTextId, 51, this);
-    closeText->setText(QStringLiteral("关闭"));
-    closeText->setGeometry(DesignRect(190, 138, 270, 162));
+    addCloseButton(CloseId, 24, 7);
+    CSkinButton* acceptButton = addButton(AcceptId, 50, texts.accept, DesignRect(80, 138, 160, 162));
+    CSkinButton* closeText = addButton(CloseTextId, 51, QStringLiteral("关闭"), DesignRect(190, 138, 270, 162));
 
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(closeText, &QPushButton::clicked, this, &QDialog::reject);
     connect(acceptButton, &QPushButton::clicked, this, &CFolderNameDlg::acceptPressed);
     connect(edit_, &QLineEdit::returnPressed, acceptButton, &QPushButton::click);
@@ -117,14 +109,14 @@ void CFolderNameDlg::paintEvent(QPaintEvent*)
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(error_ > 0 ? kError : kEditFrame, 1));
+    p.setPen(QPen(error_ > 0 ? skin::kWarningRed : kEditFrame, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(EditFrameRect()).adjusted(0.5, 0.5, -0.5, -0.5), 1, 1);
     p.restore();
 
     if (error_ > 0) {
         p.setFont(UiFont(FontNormal));
-        p.setPen(kError);
+        p.setPen(skin::kWarningRed);
         DrawFittedLine(p, ErrorLineRect(), errorLine(), Qt::AlignRight | Qt::AlignVCenter);
     }
 }

@@ -42,19 +42,13 @@ ShareDialog::ShareDialog(QWidget* owner, const QStringList& kinds, std::function
       share_(std::move(share)),
       timings_(timings),
       mailbox_(std::make_shared<Mailbox>()),
-      shareButton_(new CSkinButton(ShareId, 50, this)),
-      cancel_(new CSkinButton(CancelId, 51, this)),
+      shareButton_(addButton(ShareId, 50, QStringLiteral("分享"), QRect(Scaled(65), Scaled(275), Scaled(120), Scaled(24)))),
+      cancel_(addButton(CancelId, 51, QStringLiteral("取消"), QRect(Scaled(65), Scaled(309), Scaled(120), Scaled(24)))),
       kinds_(new ShareSelComboBox(KindListId, this)),
       bar_(new CProgressCtrlOwner(this))
 {
     mailbox_->dialog = this;
-    shareButton_->setText(QStringLiteral("分享"));
-    shareButton_->setGeometry(Scaled(65), Scaled(275), Scaled(120), Scaled(24));
-    cancel_->setText(QStringLiteral("取消"));
-    cancel_->setGeometry(Scaled(65), Scaled(309), Scaled(120), Scaled(24));
-    auto* close = new CSkinButton(CloseId, 3, this);
-    close->setSkinIcon(160, 88, 16);
-    close->setGeometry(LessDesign(width(), 24), Scaled(7), Scaled(16), Scaled(16));
+    addCloseButton(CloseId, 24, 7);
 
     kinds_->setPlace(QRect(Scaled(77), Scaled(214), Scaled(95), Scaled(24)));
     kinds_->setItemHeight(Scaled(20));
@@ -74,7 +68,6 @@ ShareDialog::ShareDialog(QWidget* owner, const QStringList& kinds, std::function
 
     connect(shareButton_, &QPushButton::clicked, this, &ShareDialog::startSharing);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 ShareDialog::~ShareDialog()

@@ -1,7 +1,9 @@
 #include "SkinPopupDlg.h"
 
 #include "CentreOverOwner.h"
+#include "DesignRect.h"
 #include "DisplayScale.h"
+#include "controls/SkinButton.h"
 #include "controls/SkinColours.h"
 
 #include <QKeyEvent>
@@ -18,6 +20,22 @@ CSkinPopupDlg::CSkinPopupDlg(QWidget* owner, int width, int height, int dragBelo
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFixedSize(Scaled(width), Scaled(height));
+}
+
+CSkinButton* CSkinPopupDlg::addButton(int id, int skinStyle, const QString& text, const QRect& place)
+{
+    auto* button = new CSkinButton(id, skinStyle, this);
+    button->setText(text);
+    button->setGeometry(place);
+    return button;
+}
+
+void CSkinPopupDlg::addCloseButton(int id, double fromRight, int top)
+{
+    auto* close = new CSkinButton(id, 3, this);
+    close->setSkinIcon(160, 88, 16);
+    close->setGeometry(LessDesign(width(), fromRight), Scaled(top), Scaled(16), Scaled(16));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 int CSkinPopupDlg::exec()

@@ -8,6 +8,8 @@
 
 namespace blockdock {
 
+class CSkinButton;
+
 class CSkinPopupDlg : public QDialog {
     Q_OBJECT
 public:
@@ -17,6 +19,12 @@ public:
     int exec() override;
 
 protected:
+    // A skinned text button at place, in dialog pixels.
+    CSkinButton* addButton(int id, int skinStyle, const QString& text, const QRect& place);
+    // The close sprite button, fromRight design units left of the right edge and top units down;
+    // it rejects the dialog.
+    void addCloseButton(int id, double fromRight, int top);
+
     // A left press below the drag band, in dialog pixels.
     virtual void leftPressed(const QPoint&) {}
     // The pointer moved over the dialog itself; outside when it left.
