@@ -26,7 +26,7 @@ struct FolderChoiceTexts {
 class CFolderChoiceDlg : public CSkinPopupDlg {
     Q_OBJECT
 public:
-    enum Id { NameEditId = 1001, FolderListId = 1002, AcceptId = 1003, CancelId = 1004, CloseId = 1005 };
+    enum Id { FolderListId = 1002, AcceptId = 1003, CancelId = 1004, CloseId = 1005 };
     using Action = std::function<bool(const QString& folder)>;
 
     // picture: the block's preview, null for the default picture.

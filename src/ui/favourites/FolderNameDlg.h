@@ -22,7 +22,7 @@ struct FolderNameTexts {
 class CFolderNameDlg : public CSkinPopupDlg {
     Q_OBJECT
 public:
-    enum Id { CloseId = 2000, AcceptId = 2001, CloseTextId = 2002, NameEditId = 2010 };
+    enum Id { CloseId = 2000, AcceptId = 2001, CloseTextId = 2002 };
     static constexpr int kMaxNameLength = 50;
     using Accept = std::function<NameAnswer(const QString& typed)>;
 
