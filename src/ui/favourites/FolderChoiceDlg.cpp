@@ -9,7 +9,8 @@
 #include "controls/SkinButton.h"
 #include "thumbnails/FitThumbnail.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -23,6 +24,13 @@ QRect PreviewRect()
     return DesignRect(21, 51, 101, 131);
 }
 
+// The destination label's width in pixels, rounded up: a width rounded down would cut the label's
+// last character off.
+int LabelWidth(const QString& label)
+{
+    return qCeil(QFontMetricsF(UiFont(FontNormal)).horizontalAdvance(label));
+}
+
 } // namespace
 
 CFolderChoiceDlg::CFolderChoiceDlg(QWidget* owner, const FolderChoiceTexts& texts, const QString& name,
@@ -31,7 +39,7 @@ CFolderChoiceDlg::CFolderChoiceDlg(QWidget* owner, const FolderChoiceTexts& text
       texts_(texts),
       action_(std::move(action)),
       preview_(FitThumbnail(picture.isNull() ? DefaultThumbnail() : picture, PreviewRect().width(), PreviewRect().height())),
-      labelWidth_(QFontMetrics(UiFont(FontNormal)).horizontalAdvance(texts.destination)),
+      labelWidth_(LabelWidth(texts.destination)),
       name_(new QLineEdit(name, this)),
       folders_(new ShareSelComboBox(FolderListId, this))
 {

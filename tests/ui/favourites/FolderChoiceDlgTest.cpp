@@ -9,7 +9,8 @@
 #include "thumbnails/DwgPreview.h"
 #include "thumbnails/FitThumbnail.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(FolderChoiceDlg, FolderBoxArrowAndListFollowTheDestinationLabel)
     for (const auto& [width, height] : {std::pair{1600, 1200}, std::pair{1920, 1080}}) {
         test::UseScreen(width, height);
         CMoveCollectBlkDlg dialog(nullptr, QStringLiteral("床.dwg"), QImage(), kFolders, [](const QString&) { return true; });
-        const int w = QFontMetrics(UiFont(FontNormal)).horizontalAdvance(QStringLiteral("移动到：Plinthos>我的收藏>"));
+        const int w = qCeil(QFontMetricsF(UiFont(FontNormal)).horizontalAdvance(QStringLiteral("移动到：Plinthos>我的收藏>")));
         // The box stays inside the dialog.
         EXPECT_LT(Scaled(116) + w + Scaled(98), dialog.width());
         EXPECT_EQ(dialog.folderBox(), QRect(Scaled(116) + w, Scaled(100), Scaled(98), Scaled(24)));
