@@ -1,9 +1,12 @@
+#include "../../panel/PanelFakes.h"
 #include "DialogTestSupport.h"
 #include "UiTestSupport.h"
 
 #include "CentreOverOwner.h"
 #include "PopTipDlg.h"
 #include "SkinPromptService.h"
+#include "chooser/SelClassDlg.h"
+#include "chooser/SkinLibraryChooser.h"
 #include "favourites/FolderChoiceDlg.h"
 #include "favourites/FolderNameDlg.h"
 #include "favourites/ShareDialog.h"
@@ -66,6 +69,18 @@ TEST(SkinPopupDlg, EveryDialogAndThePromptSitExactlyOverTheMiddleOfThePanel)
             test::Press(shown, CPopTipDlg::CloseId);
         });
         prompts.ask({QStringLiteral("Plinthos"), false, QStringLiteral("收藏失败"), QString(), QStringLiteral("确定"), QString()});
+
+        test::FakeCatalogue service;
+        LibraryCatalogue catalogue;
+        SkinLibraryChooser chooser(&panel, service, QDir::tempPath());
+        chooser.useCatalogue(catalogue);
+        QTimer::singleShot(0, &panel, [&] {
+            QWidget* shown = QApplication::activeModalWidget();
+            ASSERT_NE(shown, nullptr);
+            centred(*shown, "chooser");
+            test::Press(shown, CSelClassDlg::CloseId);
+        });
+        chooser.open();
     }
 }
 
