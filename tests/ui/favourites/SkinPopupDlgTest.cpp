@@ -16,11 +16,13 @@
 namespace blockdock {
 namespace {
 
-// Every dialog the panel runs, made over owner and ended by pressing its close button.
+// Every dialog the panel runs, made over owner and ended by pressing its close button; a left
+// press on a row above dragBelow moves it.
 struct Dialog {
     const char* name;
     std::function<std::unique_ptr<QDialog>(QWidget*)> make;
     int closeId;
+    std::function<int()> dragBelow;
 };
 
 std::vector<Dialog> Dialogs()
@@ -28,15 +30,15 @@ std::vector<Dialog> Dialogs()
     const auto yes = [](const QString&) { return true; };
     return {
         {"collect", [yes](QWidget* o) { return std::make_unique<CCollectiondlg>(o, QStringLiteral("a"), QImage(), false, QStringList{QStringLiteral("f")}, yes); },
-         CFolderChoiceDlg::CloseId},
+         CFolderChoiceDlg::CloseId, [] { return Scaled(31) + 1; }},
         {"move", [yes](QWidget* o) { return std::make_unique<CMoveCollectBlkDlg>(o, QStringLiteral("a"), QImage(), QStringList{QStringLiteral("f")}, yes); },
-         CFolderChoiceDlg::CloseId},
+         CFolderChoiceDlg::CloseId, [] { return Scaled(31) + 1; }},
         {"new folder", [](QWidget* o) { return std::make_unique<CNewFolderDlg>(o, QStringLiteral("a"), [](const QString&) { return NameAnswer{NameAnswer::Accept}; }); },
-         CFolderNameDlg::CloseId},
+         CFolderNameDlg::CloseId, [] { return Scaled(30); }},
         {"rename", [](QWidget* o) { return std::make_unique<CModifyFolderDlg>(o, true, QStringLiteral("a"), [](const QString&) { return NameAnswer{NameAnswer::Accept}; }); },
-         CFolderNameDlg::CloseId},
+         CFolderNameDlg::CloseId, [] { return Scaled(30); }},
         {"share", [](QWidget* o) { return std::make_unique<ShareDialog>(o, QStringList{QStringLiteral("家具")}, [] { return true; }); },
-         ShareDialog::CloseId},
+         ShareDialog::CloseId, [] { return 32; }},
     };
 }
 
@@ -98,6 +100,35 @@ TEST(SkinPopupDlg, EnterAndEscapeLeaveEveryDialogOpen)
             test::Press(&shown, d.closeId);
         });
         EXPECT_EQ(result, QDialog::Rejected) << d.name;
+    }
+}
+
+// Presses at row y, moves the pointer by (40, 30) with the button down and releases.
+QPoint MovedByDrag(QWidget& dialog, int y)
+{
+    const QPoint start = dialog.pos();
+    const QPoint at(Scaled(60), y);
+    const auto send = [&dialog](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, dialog.mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(40, 30), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(40, 30), Qt::NoButton);
+    return dialog.pos() - start;
+}
+
+TEST(SkinPopupDlg, OnlyAPressInTheTopBandDragsTheDialog)
+{
+    for (const auto& [width, height] : {std::pair{1600, 1200}, std::pair{1920, 1080}}) {
+        test::UseScreen(width, height);
+        for (const Dialog& d : Dialogs()) {
+            const auto dialog = d.make(nullptr);
+            dialog->move(100, 100);
+            dialog->show();
+            EXPECT_EQ(MovedByDrag(*dialog, d.dragBelow() - 1), QPoint(40, 30)) << d.name;
+            EXPECT_EQ(MovedByDrag(*dialog, d.dragBelow()), QPoint(0, 0)) << d.name;
+        }
     }
 }
 
