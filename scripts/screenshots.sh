@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Pictures of every main state of the panel, its library chooser and a prompt, at scale 1 and
-# 1.28, drawn on a virtual X server: build/screenshots/<state>-<scale>.png.
+# Pictures of every main state of the panel, its library chooser, a prompt and the favourites'
+# dialogs, at scale 1 and 1.28, drawn on a virtual X server: build/screenshots/<state>-<scale>.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/utf8-locale.sh

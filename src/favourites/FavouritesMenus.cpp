@@ -10,6 +10,7 @@
 #include "MessagePump.h"
 #include "PanelIds.h"
 #include "PanelState.h"
+#include "ShareFavourites.h"
 
 #include <QFileInfo>
 
@@ -64,8 +65,10 @@ void CloudFavourites::runCommand(int command)
     case kDeleteBlockButton:
         deleteSelectedBlock();
         break;
+    case kShareFavouritesButton:
+        ShareFavourites(*state_, *requests_, dialogs_);
+        break;
     default:
-        // kShareFavouritesButton: the share dialog is wired elsewhere.
         break;
     }
 }

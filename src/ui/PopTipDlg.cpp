@@ -1,5 +1,6 @@
 #include "PopTipDlg.h"
 
+#include "CentreOverOwner.h"
 #include "DesignRect.h"
 #include "DialogFrame.h"
 #include "ElidedText.h"
@@ -45,6 +46,7 @@ void CPopTipDlg::SetupPrompt(const QString& caption, bool twoButtons, const QStr
 
 bool CPopTipDlg::ShowPrompt()
 {
+    CentreOverOwner(*this);
     return exec() == QDialog::Accepted;
 }
 

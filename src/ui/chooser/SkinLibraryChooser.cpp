@@ -1,5 +1,6 @@
 #include "chooser/SkinLibraryChooser.h"
 
+#include "CentreOverOwner.h"
 #include "chooser/SelClassDlg.h"
 
 namespace blockdock {
@@ -14,6 +15,7 @@ bool SkinLibraryChooser::open()
     if (!catalogue_)
         return false;
     CSelClassDlg dialog(owner_, *catalogue_, catalogueService_, libraryRoot_);
+    CentreOverOwner(dialog);
     return dialog.exec() == QDialog::Accepted;
 }
 

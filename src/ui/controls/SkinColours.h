@@ -12,5 +12,6 @@ inline const QColor kTextDark(51, 51, 51);
 inline const QColor kTextMid(102, 102, 102);
 inline const QColor kTextLight(153, 153, 153);
 inline const QColor kBoxFill(219, 238, 252);
+inline const QColor kWarningRed(235, 83, 80);
 
 } // namespace blockdock::skin

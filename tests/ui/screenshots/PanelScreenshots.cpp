@@ -1,5 +1,5 @@
-// Writes a picture of every main state of the panel, its chooser and a prompt, at scale 1 and
-// 1.28, for people to look at. scripts/screenshots.sh runs it under Xvfb.
+// Writes a picture of every main state of the panel, its chooser, a prompt and the favourites'
+// dialogs, at scale 1 and 1.28, for people to look at. scripts/screenshots.sh runs it under Xvfb.
 //
 //   blockdock-screenshots OUTPUT_DIR
 
@@ -11,11 +11,20 @@
 #include "PopTipDlg.h"
 #include "ShowList.h"
 #include "chooser/SelClassDlg.h"
+#include "controls/SkinButton.h"
+#include "favourites/FolderChoiceDlg.h"
+#include "favourites/FolderNameDlg.h"
+#include "favourites/ShareDialog.h"
 #include "search/SearchListCtrl.h"
+#include "thumbnails/DwgPreview.h"
 
 #include <QFile>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 namespace blockdock {
 namespace {
@@ -132,30 +141,24 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
     shoot.save(window, "library-download-failed");
     state.downloadState = 0;
 
-    // The favourites states, as the favourites subsystem leaves them.
-    // The favourites tab of a signed-in user whose favourites hold no folder.
-    state.currentTab = kFavouritesTab;
-    window.selectTab(kFavouritesTab);
-    for (int i = 0; i < kCategoryButtonCount; ++i)
-        window.showControl(kFirstCategoryButton + i, false);
-    window.showControl(kThumbnailGrid, false);
-    state.categoryCount = 0;
+    // The favourites tab of a signed-in user whose favourites hold no folder, toolbar and all, then
+    // each state the favourites subsystem reports to the panel.
+    state.userId = 7;
+    panel.favourites.loadResult = 1;
+    controller.selectTab(kFavouritesTab, true);
+    settle();
+    shoot.save(window, "favourites-empty");
     const struct {
         int sync;
-        std::initializer_list<int> buttons;
         const char* name;
-    } favourites[] = {{-1, {kEmptyAddBlockButton}, "favourites-empty"}, {0, {kReplaceButton, kKeepButton}, "favourites-differ"},
-        {1, {}, "favourites-loading"}, {3, {kRetryButton}, "favourites-failed"}};
+    } favourites[] = {{0, "favourites-differ"}, {1, "favourites-loading"}, {3, "favourites-failed"}};
     for (const auto& f : favourites) {
-        state.favouritesSyncState = f.sync;
-        for (const int id : {kEmptyAddBlockButton, kReplaceButton, kKeepButton, kRetryButton, kDownloadLibraryButton})
-            window.showControl(id, false);
-        for (const int id : f.buttons)
-            window.showControl(id, true);
+        controller.handleMessage({UM_FAVOURITES_EVENT, 5, f.sync});
+        settle();
         shoot.save(window, f.name);
     }
-    for (const int id : {kEmptyAddBlockButton, kReplaceButton, kKeepButton, kRetryButton})
-        window.showControl(id, false);
+    controller.handleMessage({UM_FAVOURITES_EVENT, 5, -1});
+    settle();
 
     controller.setMode(PanelMode::Search);
     shoot.save(window, "search-idle");
@@ -200,6 +203,80 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
     window.hide();
 }
 
+// Processes events until done, for at most about five seconds.
+void WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 500 && !done(); ++i)
+        QTest::qWait(10);
+}
+
+void Press(QWidget& dialog, int id)
+{
+    for (CSkinButton* button : dialog.findChildren<CSkinButton*>())
+        if (button->id() == id)
+            QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void ShootFavouritesDialogs(Shooter& shoot)
+{
+    const QString drawing = QStringLiteral(BLOCKDOCK_SOURCE_DIR "/../shared/testdata/dwg/files/sample_2018.dwg");
+    const QStringList folders{QStringLiteral("收藏夹1"), QStringLiteral("厨房"), QStringLiteral("卫浴")};
+    const auto keep = [](const QString&) { return true; };
+    {
+        CCollectiondlg collect(nullptr, QStringLiteral("椅子 01.dwg"), ReadDwgPreview(drawing), false, folders, keep);
+        shoot.save(collect, "favourites-collect");
+    }
+    {
+        CMoveCollectBlkDlg move(nullptr, QStringLiteral("椅子 01.dwg"), ReadDwgPreview(drawing), folders.mid(1), keep);
+        shoot.save(move, "favourites-move");
+    }
+    const auto stay = [](const QString&) { return NameAnswer{}; };
+    {
+        CNewFolderDlg newFolder(nullptr, QStringLiteral("收藏夹2"), stay);
+        shoot.save(newFolder, "favourites-new-folder");
+    }
+    {
+        CModifyFolderDlg renameFolder(nullptr, false, QStringLiteral("厨房"), stay);
+        shoot.save(renameFolder, "favourites-rename-folder");
+    }
+    {
+        // A name the server refused, with its error line.
+        CModifyFolderDlg renameBlock(nullptr, true, QStringLiteral("椅子 01"), [](const QString&) {
+            return NameAnswer{NameAnswer::StayOpen, 1};
+        });
+        renameBlock.show();
+        Press(renameBlock, CFolderNameDlg::AcceptId);
+        shoot.save(renameBlock, "favourites-rename-block");
+    }
+
+    const QStringList kinds{QStringLiteral("家具"), QStringLiteral("卫浴洁具"), QStringLiteral("门窗")};
+    {
+        ShareDialog choosing(nullptr, kinds, [] { return true; });
+        shoot.save(choosing, "favourites-share-choosing");
+    }
+    {
+        // The request is held until the picture is taken; the worker outlives the dialog.
+        const auto release = std::make_shared<std::atomic<bool>>(false);
+        ShareDialog running(nullptr, kinds, [release] {
+            while (!*release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return true;
+        });
+        running.show();
+        Press(running, ShareDialog::ShareId);
+        WaitFor([&] { return running.progressCount() >= 8; });
+        shoot.save(running, "favourites-share-running");
+        *release = true;
+    }
+    for (const bool ok : {true, false}) {
+        ShareDialog dialog(nullptr, kinds, [ok] { return ok; }, {500, 0});
+        dialog.show();
+        Press(dialog, ShareDialog::ShareId);
+        WaitFor([&] { return dialog.shareResult() != -1; });
+        shoot.save(dialog, ok ? "favourites-share-done" : "favourites-share-failed");
+    }
+}
+
 void ShootDialogs(const QSize& screen, Shooter& shoot)
 {
     test::UseScreen(screen.width(), screen.height());
@@ -215,6 +292,7 @@ void ShootDialogs(const QSize& screen, Shooter& shoot)
         CSelClassDlg chooser(nullptr, empty, service, GetLibraryRoot());
         shoot.save(chooser, "chooser-failed");
     }
+    ShootFavouritesDialogs(shoot);
     CPopTipDlg prompt(nullptr);
     prompt.SetupPrompt(QStringLiteral("提示"), true, QStringLiteral("最多可添加101个分类"), QString(), QStringLiteral("去管理"),
         QStringLiteral("取消"));
