@@ -81,10 +81,11 @@ std::optional<QString> CloudFavourites::collectBlock(const QString& name, const 
 
     QString chosen;
     const auto collect = [&](const QString& folder) {
-        const auto id = ids.find(folder);
-        // No folder to collect into (the list was empty): nothing goes up without a folder id.
-        if (id == ids.end() || id->second.isEmpty() || file.isEmpty())
+        if (file.isEmpty())
             return false;
+        // With an empty list the id is empty too: the server then picks the folder itself.
+        const auto id = ids.find(folder);
+        const QString folderId = id == ids.end() ? QString() : id->second;
         // A private folder of the user's own, so that no other local user can plant a file or a
         // link under the copy's predictable name.
         const QTemporaryDir scratch;
@@ -95,7 +96,7 @@ std::optional<QString> CloudFavourites::collectBlock(const QString& name, const 
         if (!QFile::copy(file, copy))
             return false;
         chosen = folder;
-        return uploadToFolder(id->second, copy, 0);
+        return uploadToFolder(folderId, copy, 0);
     };
     if (!dialogs_.collectBlock(name, file, IsForbiddenName(name), folders, collect))
         return std::nullopt;
