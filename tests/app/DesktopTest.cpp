@@ -21,32 +21,6 @@ namespace {
 using namespace test;
 
 const QString kTitle = QStringLiteral("Plinthos-Casa");
-// Xvfb's 1920 x 1080 screen gives the panel scale 1.28.
-constexpr double kScale = 1.28;
-
-int Px(double designValue)
-{
-    return static_cast<int>(designValue * kScale);
-}
-
-// The screen point of a design-unit point of the panel.
-QPoint OnPanel(const QRect& panel, double x, double y)
-{
-    return panel.topLeft() + QPoint(Px(x), Px(y));
-}
-
-// Polls the test panel's report until check accepts it, for up to 20 s.
-bool WaitForReport(HostSession& host, WindowHandle hostWindow, const std::function<bool(const PanelReport&)>& check)
-{
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const PanelReport report = Report(host, hostWindow);
-        if (report.received && check(report))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
 TEST(Desktop, ChineseTypedIntoTheSearchBoxArrives)
 {
     VirtualDisplay display;

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonDocument>
+#include <QThread>
 
 namespace blockdock::test {
 
@@ -117,6 +118,17 @@ PanelReport Report(HostSession& host, WindowHandle hostWindow)
     if (parts.size() < 6)
         return {};
     return {parts[0], parts[1], parts[2] == u"1", parts[3].toInt(), parts[4] == u"1", parts.mid(5).join(u'|'), true};
+}
+
+bool WaitForReport(HostSession& host, WindowHandle hostWindow, const std::function<bool(const PanelReport&)>& check)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const PanelReport report = Report(host, hostWindow);
+        if (report.received && check(report))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 } // namespace blockdock::test

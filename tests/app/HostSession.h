@@ -62,5 +62,7 @@ struct PanelReport {
 // Asks the test panel (through its hook) for its user, token, visibility, tab, whether it offers
 // "下载图库", and its search text.
 PanelReport Report(HostSession& host, WindowHandle hostWindow);
+// Polls the test panel's report until check accepts it, for up to 20 s.
+bool WaitForReport(HostSession& host, WindowHandle hostWindow, const std::function<bool(const PanelReport&)>& check);
 
 } // namespace blockdock::test

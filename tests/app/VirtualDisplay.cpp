@@ -1,5 +1,6 @@
 #include "VirtualDisplay.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -50,8 +51,11 @@ QRect VirtualDisplay::windowGeometry(const QString& title)
 {
     const QString window = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + title + u'$'})
                                .section(u'\n', 0, 0);
-    if (window.isEmpty())
-        return {};
+    return window.isEmpty() ? QRect() : geometryOf(window);
+}
+
+QRect VirtualDisplay::geometryOf(const QString& window)
+{
     int x = 0, y = 0, width = 0, height = 0;
     for (const QString& line : run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split(u'\n')) {
         const QString value = line.section(u'=', 1);
@@ -67,10 +71,25 @@ QRect VirtualDisplay::windowGeometry(const QString& title)
     return QRect(x, y, width, height);
 }
 
-void VirtualDisplay::click(QPoint at, int count)
+QRect VirtualDisplay::waitForWindow(const std::function<bool(const QRect&)>& accepts, int timeoutMs)
+{
+    for (QDeadlineTimer deadline(timeoutMs); !deadline.hasExpired();) {
+        // Every window of a Qt program carries its class, also dialogs and menus without a title.
+        const QString found = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"), QStringLiteral(".")});
+        for (const QString& window : found.split(u'\n', Qt::SkipEmptyParts)) {
+            const QRect geometry = geometryOf(window);
+            if (accepts(geometry))
+                return geometry;
+        }
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+void VirtualDisplay::click(QPoint at, int count, int button)
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                                    QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+                                    QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)});
 }
 
 void VirtualDisplay::type(const QString& text)
