@@ -170,7 +170,11 @@ TEST(FavouritesDesktop, CollectALibraryBlockIntoANewFolderAndSeeItInTheFavourite
             original = ReadAll(path);
     }
     ASSERT_FALSE(original.isEmpty()) << collected.front().toStdString() << " is no block of the library";
-    EXPECT_EQ(ReadAll(mirror.filePath(collected.front())), original);
+    // The download writes the file in place: wait for its last byte.
+    const QString copy = mirror.filePath(collected.front());
+    for (int attempt = 0; attempt < 100 && ReadAll(copy) != original; ++attempt)
+        QThread::msleep(100);
+    EXPECT_EQ(ReadAll(copy), original);
     host.send(QStringLiteral("end"));
 }
 
