@@ -2,6 +2,7 @@
 // types, the reference host starts the panel and prints what it asks for, and the reference
 // server delivers the libraries.
 
+#include "DesktopSteps.h"
 #include "HostSession.h"
 #include "SampleServer.h"
 #include "TestHooks.h"
@@ -93,16 +94,12 @@ TEST_F(DesktopWithServer, DownloadALibraryThenDoubleClickAThumbnailToInsertIt)
     const QString library = host.home() + QStringLiteral("/Documents/Tessellary/Kitchen");
 
     // The library is not installed: its tab offers "下载图库".
-    ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.downloadButton; }));
-    display.click(OnPanel(panel, 387, 282));
-    const auto categories = [&library] { return QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); };
-    for (int attempt = 0; attempt < 300 && categories().isEmpty(); ++attempt)
-        QThread::msleep(100);
-    ASSERT_FALSE(categories().isEmpty()) << "the library was not installed";
+    const QStringList categories = DownloadShownLibrary(host, self, display, panel, library);
+    ASSERT_FALSE(categories.isEmpty()) << "the library was not installed";
 
     // Once installed, the tab shows its first category; the first thumbnail sits at the grid's
     // top left.
-    const QString category = categories().front();
+    const QString category = categories.front();
     QJsonObject request;
     for (int attempt = 0; attempt < 50 && request.isEmpty(); ++attempt) {
         display.click(OnPanel(panel, 133 + 74, 72 + 40), 2);

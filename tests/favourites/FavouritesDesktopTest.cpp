@@ -2,6 +2,7 @@
 // the favourites ask for it, the folder's button shows, the grid fetches the block files of the rows
 // it draws from the reference server, and a block of a library is collected through its menu.
 
+#include "DesktopSteps.h"
 #include "HostSession.h"
 #include "ReferenceServer.h"
 #include "SampleServer.h"
@@ -123,12 +124,7 @@ TEST(FavouritesDesktop, CollectALibraryBlockIntoANewFolderAndSeeItInTheFavourite
 
     // Install the library; its tab then shows its first category.
     const QString library = host.home() + QStringLiteral("/Documents/Tessellary/Kitchen");
-    ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.downloadButton; }));
-    display.click(OnPanel(panel, 387, 282));
-    const auto categories = [&library] { return QDir(library).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); };
-    for (int attempt = 0; attempt < 300 && categories().isEmpty(); ++attempt)
-        QThread::msleep(100);
-    ASSERT_FALSE(categories().isEmpty()) << "the library was not installed";
+    ASSERT_FALSE(DownloadShownLibrary(host, self, display, panel, library).isEmpty()) << "the library was not installed";
 
     // A right press on the first thumbnail opens the block menu at the pointer; its one item is
     // "收藏图块". Pressed again now and then, in case the grid was not filled yet.

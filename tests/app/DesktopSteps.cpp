@@ -1,0 +1,20 @@
+#include "DesktopSteps.h"
+
+#include <QDir>
+#include <QThread>
+
+namespace blockdock::test {
+
+QStringList DownloadShownLibrary(HostSession& host, WindowHandle hostWindow, VirtualDisplay& display, const QRect& panel,
+                                 const QString& libraryFolder)
+{
+    if (!WaitForReport(host, hostWindow, [](const PanelReport& r) { return r.downloadButton; }))
+        return {};
+    display.click(OnPanel(panel, 387, 282));
+    const auto categories = [&libraryFolder] { return QDir(libraryFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); };
+    for (int attempt = 0; attempt < 300 && categories().isEmpty(); ++attempt)
+        QThread::msleep(100);
+    return categories();
+}
+
+} // namespace blockdock::test
