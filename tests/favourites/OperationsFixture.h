@@ -7,7 +7,6 @@
 #include "ReferenceServer.h"
 
 #include "FolderScan.h"
-#include "LoopbackPort.h"
 #include "ShowList.h"
 
 namespace blockdock::test {
@@ -56,9 +55,10 @@ protected:
         settle();
     }
 
-    // The next requests go to a loopback port where nothing listens, the test's own requests too
-    // until it points them back at the server.
-    static void cutTheNetwork() { useServer(QStringLiteral("http://127.0.0.1:%1").arg(FreeLoopbackPort())); }
+    // The next requests go to port 1 of the loopback, where nothing listens (a port that was free
+    // a moment ago may meanwhile be another test's), the test's own requests too until it points
+    // them back at the server.
+    static void cutTheNetwork() { useServer(QStringLiteral("http://127.0.0.1:1")); }
 
     QString folderId(const QString& name) const
     {
