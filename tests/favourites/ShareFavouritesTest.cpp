@@ -1,4 +1,4 @@
-#include "../../panel/PanelFakes.h"
+#include "../panel/PanelFakes.h"
 
 #include "FavouritesDialogs.h"
 #include "HostRequests.h"
