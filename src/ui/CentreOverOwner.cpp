@@ -1,6 +1,9 @@
 #include "CentreOverOwner.h"
 
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace blockdock {
 
@@ -11,7 +14,14 @@ void CentreOverOwner(QWidget& dialog)
         return;
     const QRect owner = parent->window()->geometry();
     const QSize room = owner.size() - dialog.size();
-    dialog.move(owner.topLeft() + QPoint(room.width() / 2, room.height() / 2));
+    QPoint at = owner.topLeft() + QPoint(room.width() / 2, room.height() / 2);
+    // A dialog larger than a panel near the screen's top or left edge would put its title band,
+    // the only place to drag it by, off the screen.
+    if (const QScreen* screen = parent->window()->screen()) {
+        const QRect area = screen->availableGeometry();
+        at = QPoint(std::max(at.x(), area.left()), std::max(at.y(), area.top()));
+    }
+    dialog.move(at);
 }
 
 } // namespace blockdock

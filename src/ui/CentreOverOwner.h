@@ -8,7 +8,7 @@ class QWidget;
 namespace blockdock {
 
 // Moves dialog, at its final size, so that its centre is the centre of the window of its parent
-// widget; a dialog without a parent is left where it is.
+// widget, but never above or left of the screen's free area; a dialog without a parent is left where it is.
 void CentreOverOwner(QWidget& dialog);
 
 } // namespace blockdock

@@ -11,6 +11,8 @@
 #include "favourites/FolderNameDlg.h"
 #include "favourites/ShareDialog.h"
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 namespace blockdock {
@@ -84,6 +86,30 @@ TEST(SkinPopupDlg, EveryDialogAndThePromptSitExactlyOverTheMiddleOfThePanel)
         });
         chooser.open();
     }
+}
+
+// The chooser is taller and wider than the panel: over a panel in the screen's top left corner,
+// centring alone would put its title band, the only place to drag it by, off the screen.
+TEST(SkinPopupDlg, ADialogLargerThanAPanelAtTheScreenEdgeStaysOnTheScreen)
+{
+    test::UseScreen(1600, 1200);
+    QWidget panel(nullptr, Qt::FramelessWindowHint);
+    panel.setGeometry(0, 0, 755, 454);
+    panel.show();
+    const QRect area = panel.screen()->availableGeometry();
+    test::FakeCatalogue service;
+    LibraryCatalogue catalogue;
+    SkinLibraryChooser chooser(&panel, service, QDir::tempPath());
+    chooser.useCatalogue(catalogue);
+    QTimer::singleShot(0, &panel, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_GT(shown->height(), panel.height());
+        EXPECT_GE(shown->x(), area.left());
+        EXPECT_GE(shown->y(), area.top());
+        test::Press(shown, CSelClassDlg::CloseId);
+    });
+    chooser.open();
 }
 
 TEST(SkinPopupDlg, EnterAndEscapeLeaveEveryDialogOpen)
