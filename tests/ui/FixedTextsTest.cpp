@@ -1,8 +1,9 @@
-// Every fixed text of the panel, its controls and its prompts, at scale 1, 1.28, 1.5 and 2: none
-// is cut, and none is smaller than 11 pixels. The texts are recorded as the real code
-// paints them, so a box measured for a narrower face than the one installed shows up here.
+// Every fixed text of the panel, its controls, its prompts and the favourites' dialogs, at scale 1,
+// 1.28, 1.5 and 2: none is cut, and none is smaller than 11 pixels. The texts are recorded as the
+// real code paints them, so a box measured for a narrower face than the one installed shows up here.
 
 #include "BlockdockDlg.h"
+#include "DesignRect.h"
 #include "ManualMessagePump.h"
 #include "PanelIds.h"
 #include "PanelPainter.h"
@@ -11,13 +12,20 @@
 #include "TextRecorder.h"
 #include "UiTestSupport.h"
 #include "controls/SkinButton.h"
+#include "favourites/DialogTestSupport.h"
+#include "favourites/FolderChoiceDlg.h"
+#include "favourites/FolderNameDlg.h"
+#include "favourites/ShareDialog.h"
+#include "favourites/ShareSelComboBox.h"
 #include "tabs/ClassListCtrl.h"
 
 #include <QEnterEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace blockdock {
@@ -183,6 +191,153 @@ TEST(FixedTexts, EveryPrompt)
             EXPECT_GE(device.texts.size(), two ? 4u : 3u);
             ExpectUncut(device.texts, U(prompt.line1));
         }
+    }
+}
+
+// What the widget and its visible children paint, as they are now.
+std::vector<test::DrawnText> Recorded(QWidget& widget)
+{
+    test::TextRecordingDevice device(widget.size());
+    device.render(widget);
+    return device.texts;
+}
+
+// The fixed texts a dialog should show are all drawn, and nothing it draws is cut, but for runs
+// that belong only to the user's data: a block or folder name may be cut with an ellipsis.
+void ExpectFixedTexts(const std::vector<test::DrawnText>& texts, const QStringList& data, const QStringList& fixed,
+                      const QString& where)
+{
+    const auto partOf = [](const QStringList& list, const QString& run) {
+        return std::any_of(list.begin(), list.end(), [&run](const QString& text) { return text.contains(run); });
+    };
+    std::vector<test::DrawnText> own;
+    QString joined;
+    for (const test::DrawnText& drawn : texts) {
+        const QString shown = QString(drawn.text).remove(QChar(0x2026));
+        if (!shown.isEmpty() && partOf(data, shown) && !partOf(fixed, shown))
+            continue;
+        own.push_back(drawn);
+        joined += drawn.text;
+    }
+    for (const QString& text : fixed)
+        EXPECT_TRUE(joined.contains(text)) << where.toStdString() << ": \"" << text.toStdString() << "\" not drawn";
+    ExpectUncut(own, where);
+}
+
+TEST(FixedTexts, CollectAndMoveDialogs)
+{
+    const QString name = U("客厅里那张最长的大理石餐桌与八把椅子的立面和剖面详图.dwg");
+    const QString folder = U("客厅与餐厅的全部家具和灯具以及窗帘");
+    // The short folder is checked in the dropped list; the long one is data and may be cut.
+    const QStringList folders{folder, U("厨房")};
+    const QStringList data{name, folder};
+    const QStringList collectTexts{U("收藏图块"), U("图块名："), U("收藏到：Plinthos>我的收藏>"), U("收藏"), U("取消")};
+    const QStringList moveTexts{U("移动图块"), U("图块名："), U("移动到：Plinthos>我的收藏>"), U("移动"), U("取消")};
+    for (const QSize& screen : kScreens) {
+        test::UseScreen(screen.width(), screen.height());
+        const QString scale = QString::number(CurrentDisplayScale().scaleFactor);
+
+        QWidget* self = nullptr;
+        std::vector<test::DrawnText> warned;
+        CCollectiondlg collect(nullptr, name, QImage(), true, folders, [&](const QString&) {
+            warned = Recorded(*self);
+            return false;
+        });
+        self = &collect;
+        CMoveCollectBlkDlg move(nullptr, name, QImage(), folders, [](const QString&) { return false; });
+        const struct {
+            CFolderChoiceDlg* dialog;
+            QStringList texts;
+            QString where;
+        } dialogs[] = {{&collect, collectTexts, U("collect")}, {&move, moveTexts, U("move")}};
+        for (const auto& [dialog, texts, where] : dialogs) {
+            dialog->show();
+            ExpectFixedTexts(Recorded(*dialog), data, texts, where + U(" at ") + scale);
+            QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->folderBox().center());
+            auto* list = dialog->findChild<ShareSelComboBox*>();
+            ASSERT_TRUE(list->isVisible());
+            ExpectFixedTexts(Recorded(*list), data, {U("厨房")}, where + U(" folder list at ") + scale);
+            list->hide();
+        }
+        // The name warning shows as the accept button is pressed, while the dialog runs the action.
+        test::Press(&collect, CFolderChoiceDlg::AcceptId);
+        ASSERT_TRUE(collect.nameWarning());
+        ExpectFixedTexts(warned, data, {U("收藏图块"), U("图块名："), U("包含特殊字符，请修改")}, U("collect warning at ") + scale);
+    }
+}
+
+TEST(FixedTexts, NameDialogsInEveryErrorState)
+{
+    // Longer than the edit takes.
+    const QString typed = U("阳台与露台上全部的花架座椅遮阳棚晾衣架和那几盆已经长得很高很高的绿植与盆景的平面及立面与剖面详细大样图");
+    struct Mode {
+        const char* where;
+        bool newFolder, block;
+        QStringList texts;
+    } modes[] = {
+        {"new folder", true, false, {U("新建文件夹"), U("文件夹名："), U("新建"), U("关闭")}},
+        {"rename folder", false, false, {U("重命名"), U("文件夹名："), U("关闭")}},
+        {"rename block", false, true, {U("重命名"), U("图块名"), U("关闭")}},
+    };
+    for (const QSize& screen : kScreens) {
+        test::UseScreen(screen.width(), screen.height());
+        for (const Mode& mode : modes) {
+            for (int error = 0; error <= 3; ++error) {
+                const auto stay = [error](const QString&) { return NameAnswer{NameAnswer::StayOpen, error}; };
+                std::unique_ptr<CFolderNameDlg> dialog;
+                if (mode.newFolder)
+                    dialog = std::make_unique<CNewFolderDlg>(nullptr, typed, stay);
+                else
+                    dialog = std::make_unique<CModifyFolderDlg>(nullptr, mode.block, typed, stay);
+                dialog->show();
+                test::Press(dialog.get(), CFolderNameDlg::AcceptId);
+                ASSERT_EQ(dialog->errorState(), error);
+                QStringList texts = mode.texts;
+                if (error > 0)
+                    texts.append(dialog->errorLine());
+                ExpectFixedTexts(Recorded(*dialog), {typed}, texts,
+                                 QStringLiteral("%1, error %2 at %3").arg(U(mode.where)).arg(error).arg(CurrentDisplayScale().scaleFactor));
+            }
+        }
+    }
+}
+
+TEST(FixedTexts, ShareDialogChoosingRunningDoneAndFailed)
+{
+    const QStringList kinds{U("家具"), U("门窗")};
+    const QStringList invitation{U("分享收藏"), U("将收藏分享给Tinydraft"), U("完善图库素材")};
+    for (const QSize& screen : kScreens) {
+        test::UseScreen(screen.width(), screen.height());
+        const QString scale = QString::number(CurrentDisplayScale().scaleFactor);
+
+        ShareDialog choosing(nullptr, kinds, [] { return true; });
+        choosing.show();
+        ExpectFixedTexts(Recorded(choosing), {}, invitation + QStringList{U("选择种类"), U("家具"), U("分享"), U("取消")},
+                         U("choosing at ") + scale);
+        QTest::mouseClick(&choosing, Qt::LeftButton, {}, DesignRect(77, 214, 171, 238).center());
+        auto* list = choosing.findChild<ShareSelComboBox*>();
+        ASSERT_TRUE(list->isVisible());
+        ExpectFixedTexts(Recorded(*list), {}, kinds, U("kind list at ") + scale);
+        list->hide();
+
+        // The success pause outlasts the test, so the request stays running.
+        ShareDialog running(nullptr, kinds, [] { return true; }, {1000, 600000});
+        running.show();
+        test::Press(&running, ShareDialog::ShareId);
+        ExpectFixedTexts(Recorded(running), {}, invitation + QStringList{U("正在分享"), U("取消")}, U("running at ") + scale);
+
+        ShareDialog done(nullptr, kinds, [] { return true; }, {1000, 1});
+        done.show();
+        test::Press(&done, ShareDialog::ShareId);
+        ASSERT_TRUE(test::WaitFor([&] { return done.shareResult() == 1; }));
+        ExpectFixedTexts(Recorded(done), {}, {U("分享收藏"), U("感谢您的分享"), U("分享成功"), U("关闭")}, U("done at ") + scale);
+
+        ShareDialog failed(nullptr, kinds, [] { return false; }, {1000, 1});
+        failed.show();
+        test::Press(&failed, ShareDialog::ShareId);
+        ASSERT_TRUE(test::WaitFor([&] { return failed.shareResult() == 0; }));
+        ExpectFixedTexts(Recorded(failed), {}, invitation + QStringList{U("分享失败，请检查网络"), U("重新分享"), U("关闭")},
+                         U("failed at ") + scale);
     }
 }
 

@@ -34,6 +34,14 @@ inline void Press(QWidget* dialog, int id)
     QTest::mouseClick(ButtonById(dialog, id), Qt::LeftButton);
 }
 
+// Processes events until done or about ten seconds passed; false on the time-out.
+inline bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
 // A colour within the raster engine's tolerance of expected.
 inline bool Near(const QColor& seen, const QColor& expected, int tolerance = 2)
 {

@@ -22,14 +22,6 @@ CProgressCtrlOwner* Bar(QWidget* dialog)
     return dialog->findChild<CProgressCtrlOwner*>(QStringLiteral("progress"));
 }
 
-// Processes events until done or about ten seconds passed; false on the time-out.
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 1000 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
-
 // A share request the test answers when it wants.
 class HeldShare {
 public:
@@ -151,9 +143,9 @@ TEST(ShareDialog, SuccessWaitsForThePauseThenShowsDoneAtAHundred)
     EXPECT_EQ(held.shareResult(), -1);
     EXPECT_TRUE(Bar(&held)->isVisible());
     EXPECT_FALSE(test::ButtonById(&held, ShareDialog::ShareId)->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return share.started() == 1; }));
+    ASSERT_TRUE(test::WaitFor([&] { return share.started() == 1; }));
     // The creep stops at 20 while the request runs.
-    ASSERT_TRUE(WaitFor([&] { return Bar(&held)->pos() == 20; }));
+    ASSERT_TRUE(test::WaitFor([&] { return Bar(&held)->pos() == 20; }));
     EXPECT_EQ(held.progressCount(), 20);
     share.answer(true);
     QTest::qWait(50);
@@ -165,7 +157,7 @@ TEST(ShareDialog, SuccessWaitsForThePauseThenShowsDoneAtAHundred)
     dialog.show();
     test::Press(&dialog, ShareDialog::ShareId);
     quick.answer(true);
-    ASSERT_TRUE(WaitFor([&] { return dialog.shareResult() == 1; }));
+    ASSERT_TRUE(test::WaitFor([&] { return dialog.shareResult() == 1; }));
     EXPECT_EQ(Bar(&dialog)->pos(), 100);
     EXPECT_EQ(test::ButtonById(&dialog, ShareDialog::CancelId)->text(), QStringLiteral("关闭"));
     EXPECT_FALSE(test::ButtonById(&dialog, ShareDialog::ShareId)->isVisible());
@@ -182,9 +174,9 @@ TEST(ShareDialog, FailureOffersShareAgainWhichCreepsFromFiveAgain)
     ShareDialog dialog(nullptr, kKinds, share.function(), {1, 5});
     dialog.show();
     test::Press(&dialog, ShareDialog::ShareId);
-    ASSERT_TRUE(WaitFor([&] { return Bar(&dialog)->pos() == 20; }));
+    ASSERT_TRUE(test::WaitFor([&] { return Bar(&dialog)->pos() == 20; }));
     share.answer(false);
-    ASSERT_TRUE(WaitFor([&] { return dialog.shareResult() == 0; }));
+    ASSERT_TRUE(test::WaitFor([&] { return dialog.shareResult() == 0; }));
     CSkinButton* again = test::ButtonById(&dialog, ShareDialog::ShareId);
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(again->text(), QStringLiteral("重新分享"));
@@ -195,10 +187,10 @@ TEST(ShareDialog, FailureOffersShareAgainWhichCreepsFromFiveAgain)
     test::Press(&dialog, ShareDialog::ShareId);
     EXPECT_EQ(dialog.shareResult(), -1);
     EXPECT_EQ(dialog.progressCount(), 5);
-    ASSERT_TRUE(WaitFor([&] { return share.started() == 2; }));
-    ASSERT_TRUE(WaitFor([&] { return Bar(&dialog)->pos() < 20; }));
+    ASSERT_TRUE(test::WaitFor([&] { return share.started() == 2; }));
+    ASSERT_TRUE(test::WaitFor([&] { return Bar(&dialog)->pos() < 20; }));
     share.answer(true);
-    ASSERT_TRUE(WaitFor([&] { return dialog.shareResult() == 1; }));
+    ASSERT_TRUE(test::WaitFor([&] { return dialog.shareResult() == 1; }));
 }
 
 TEST(ShareDialog, AWorkerThatAnswersAfterTheDialogClosedIsHarmless)
@@ -209,7 +201,7 @@ TEST(ShareDialog, AWorkerThatAnswersAfterTheDialogClosedIsHarmless)
         ShareDialog dialog(nullptr, kKinds, share.function());
         const int result = test::RunModal(dialog, [&share](QDialog& shown) {
             test::Press(&shown, ShareDialog::ShareId);
-            ASSERT_TRUE(WaitFor([&] { return share.started() == 1; }));
+            ASSERT_TRUE(test::WaitFor([&] { return share.started() == 1; }));
             test::Press(&shown, ShareDialog::CancelId);
         });
         EXPECT_EQ(result, QDialog::Rejected);
