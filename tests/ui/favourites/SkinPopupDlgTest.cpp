@@ -44,6 +44,22 @@ std::vector<Dialog> Dialogs()
     };
 }
 
+// Opens the library chooser over panel, runs check on it once it is up, and closes it.
+void OpenChooser(QWidget& panel, const std::function<void(QWidget&)>& check)
+{
+    test::FakeCatalogue service;
+    LibraryCatalogue catalogue;
+    SkinLibraryChooser chooser(&panel, service, QDir::tempPath());
+    chooser.useCatalogue(catalogue);
+    QTimer::singleShot(0, &panel, [&] {
+        QWidget* shown = QApplication::activeModalWidget();
+        ASSERT_NE(shown, nullptr);
+        check(*shown);
+        test::Press(shown, CSelClassDlg::CloseId);
+    });
+    chooser.open();
+}
+
 TEST(SkinPopupDlg, EveryDialogAndThePromptSitExactlyOverTheMiddleOfThePanel)
 {
     for (const auto& [width, height] : {std::pair{1600, 1200}, std::pair{1920, 1080}}) {
@@ -74,17 +90,7 @@ TEST(SkinPopupDlg, EveryDialogAndThePromptSitExactlyOverTheMiddleOfThePanel)
         });
         prompts.ask({QStringLiteral("Plinthos"), false, QStringLiteral("收藏失败"), QString(), QStringLiteral("确定"), QString()});
 
-        test::FakeCatalogue service;
-        LibraryCatalogue catalogue;
-        SkinLibraryChooser chooser(&panel, service, QDir::tempPath());
-        chooser.useCatalogue(catalogue);
-        QTimer::singleShot(0, &panel, [&] {
-            QWidget* shown = QApplication::activeModalWidget();
-            ASSERT_NE(shown, nullptr);
-            centred(*shown, "chooser");
-            test::Press(shown, CSelClassDlg::CloseId);
-        });
-        chooser.open();
+        OpenChooser(panel, [&](QWidget& shown) { centred(shown, "chooser"); });
     }
 }
 
@@ -97,19 +103,11 @@ TEST(SkinPopupDlg, ADialogLargerThanAPanelAtTheScreenEdgeStaysOnTheScreen)
     panel.setGeometry(0, 0, 755, 454);
     panel.show();
     const QRect area = panel.screen()->availableGeometry();
-    test::FakeCatalogue service;
-    LibraryCatalogue catalogue;
-    SkinLibraryChooser chooser(&panel, service, QDir::tempPath());
-    chooser.useCatalogue(catalogue);
-    QTimer::singleShot(0, &panel, [&] {
-        QWidget* shown = QApplication::activeModalWidget();
-        ASSERT_NE(shown, nullptr);
-        EXPECT_GT(shown->height(), panel.height());
-        EXPECT_GE(shown->x(), area.left());
-        EXPECT_GE(shown->y(), area.top());
-        test::Press(shown, CSelClassDlg::CloseId);
+    OpenChooser(panel, [&](QWidget& shown) {
+        EXPECT_GT(shown.height(), panel.height());
+        EXPECT_GE(shown.x(), area.left());
+        EXPECT_GE(shown.y(), area.top());
     });
-    chooser.open();
 }
 
 TEST(SkinPopupDlg, EnterAndEscapeLeaveEveryDialogOpen)
