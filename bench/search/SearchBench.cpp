@@ -5,6 +5,7 @@
 #include "../../tests/panel/PanelFakes.h"
 
 #include "DisplayScale.h"
+#include "OffscreenBench.h"
 #include "ManualMessagePump.h"
 #include "OnlineSearch.h"
 #include "PanelState.h"
@@ -72,10 +73,7 @@ BENCHMARK(BM_SearchToFirstRow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const blockdock::bench::OffscreenBench offscreen;
     QApplication application(argc, argv);
     blockdock::LoadDisplayScale(1600, 1200);
     blockdock::AppSettings().setText(QStringLiteral("ServerRoot"), qEnvironmentVariable("BLOCKDOCK_SEARCH_SERVER"));

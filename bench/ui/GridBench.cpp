@@ -4,6 +4,7 @@
 // temporary folder.
 
 #include "DisplayScale.h"
+#include "OffscreenBench.h"
 #include "ManualMessagePump.h"
 #include "grid/DWGListView.h"
 #include "thumbnails/DwgPreview.h"
@@ -53,11 +54,7 @@ void BM_OpenCategory(benchmark::State& state, int screenWidth, int screenHeight,
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The scale comes from the screen size given, not from the user's Rate setting.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const blockdock::bench::OffscreenBench offscreen;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 

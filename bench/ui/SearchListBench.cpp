@@ -5,6 +5,7 @@
 #include "../../tests/panel/PanelFakes.h"
 
 #include "DisplayScale.h"
+#include "OffscreenBench.h"
 #include "ManualMessagePump.h"
 #include "PanelState.h"
 #include "search/SearchListCtrl.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -64,11 +64,7 @@ void BM_ScrollResults(benchmark::State& state, int screenWidth, int screenHeight
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The scale comes from the screen size given, not from the user's Rate setting.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const blockdock::bench::OffscreenBench offscreen;
     QApplication application(argc, argv);
     benchmark::RegisterBenchmark("BM_ScrollResults/scale_1", BM_ScrollResults, 1600, 1200)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ScrollResults/scale_1.28", BM_ScrollResults, 1920, 1080)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,6 @@
 #include "FavouritesDialogs.h"
 #include "FavouritesEndpoints.h"
 #include "FavouritesPanel.h"
-#include "FavouritesPrompts.h"
 #include "FavouritesReplies.h"
 #include "FileOps.h"
 #include "ForbiddenName.h"
@@ -15,6 +14,7 @@
 #include "PanelState.h"
 #include "PanelView.h"
 #include "PathNames.h"
+#include "PromptService.h"
 #include "SafeName.h"
 #include "ServerReply.h"
 
@@ -26,19 +26,12 @@
 namespace blockdock {
 namespace {
 
-constexpr int kNameTaken = 1;
-constexpr int kSpecialCharacters = 2;
 const QString kDwg = QStringLiteral(".dwg");
 
 // The folder part of a path: everything before its last separator.
 QString FolderOfPath(const QString& path)
 {
     return path.left(path.lastIndexOf(u'/'));
-}
-
-Prompt NotDownloadedNotice()
-{
-    return Notice(QStringLiteral("修改名称"), QStringLiteral("文件未下载，请稍后"));
 }
 
 } // namespace
@@ -58,10 +51,6 @@ QString CloudFavourites::renameBlock(const QString& blockPath)
     LibraryNode* node = blockNode(blockPath);
     if (!node || !node->isFile())
         return {};
-    if (!QFileInfo::exists(blockPath)) {
-        (void)prompts_.ask(NotDownloadedNotice());
-        return {};
-    }
     // The server's file name, ".dwg" included; the node's title loses it once renamed here.
     const QString current = FileNameFromPath(blockPath);
     const QString folderPath = FolderOfPath(blockPath);
@@ -69,21 +58,17 @@ QString CloudFavourites::renameBlock(const QString& blockPath)
     QString renamed;
     const auto accept = [&](const QString& typed) {
         const QString name = TypedName(typed);
-        if (name.isEmpty())
-            return NameAnswer{NameAnswer::StayOpen, -1};
-        if (name == current)
-            return NameAnswer{NameAnswer::Cancel, -1};
-        if (IsForbiddenName(name))
-            return NameAnswer{NameAnswer::StayOpen, kSpecialCharacters};
+        if (const std::optional<NameAnswer> answer = AnswerBeforeSending(name, current))
+            return *answer;
         const QString fileName = name.right(4).toLower() == kDwg ? name : name + kDwg;
         FavouritesIndex& index = store_.index();
         const ServerReply reply = PostEmptyForm(RenameBlockUrl(state_->usertoken, index.folderIdByName(folderName),
                                                                index.blockIdByName(folderName, current), fileName));
         if (!reply.ok)
-            return NameAnswer{NameAnswer::StayOpen, -1};
+            return StayOpen();
         const std::optional<std::vector<BlockEntry>> entries = ReadBlockList(reply.text);
         if (!entries)
-            return NameAnswer{NameAnswer::StayOpen, reply.text == kReplyFileMissing ? kNameTaken : -1};
+            return StayOpen(reply.text == kReplyFileMissing ? NameAnswer::kNameTaken : -1);
         if (std::vector<FavouriteBlock>* blocks = index.blocksOfFolderNamed(folderName)) {
             index.removeBlockRecord(folderName, current);
             for (const BlockEntry& entry : *entries)
@@ -113,7 +98,7 @@ void CloudFavourites::moveBlock(int row)
     if (!node || !node->isFile())
         return;
     if (!QFileInfo::exists(path)) {
-        (void)prompts_.ask(NotDownloadedNotice());
+        (void)prompts_.ask(Notice(QStringLiteral("修改名称"), QStringLiteral("文件未下载，请稍后")));
         return;
     }
     const QString fileName = FileNameFromPath(path);

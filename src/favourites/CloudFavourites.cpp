@@ -1,7 +1,6 @@
 #include "CloudFavourites.h"
 
 #include "FavouritesEndpoints.h"
-#include "FavouritesPrompts.h"
 #include "FavouritesReplies.h"
 #include "FolderScan.h"
 #include "HostRequests.h"
@@ -13,6 +12,7 @@
 #include "PanelIds.h"
 #include "PanelState.h"
 #include "PanelView.h"
+#include "PromptService.h"
 #include "ServerReply.h"
 #include "TimerService.h"
 
@@ -27,7 +27,6 @@ constexpr int kSyncing = 2;
 constexpr int kLoadFailed = 3;
 constexpr int kSyncFailedState = 4;
 constexpr int kSyncPollMs = 5000;
-constexpr size_t kMaxFolders = 18;
 
 enum SyncStatus { kIdle = 0, kProcessing = 1, kUnreachable = 2 };
 
@@ -84,7 +83,7 @@ int CloudFavourites::loadFavourites()
     if (!store_.load(*state_, [this](int state) { setState(state); }))
         return 0;
     // A folder deleted since the limit was reached makes room again.
-    if (store_.index().entries().size() < kMaxFolders)
+    if (static_cast<int>(store_.index().entries().size()) < kCategoryButtonCount)
         view_.enableControl(kNewFolderButton, true);
     return 1;
 }

@@ -5,7 +5,6 @@
 #include "FavouritesDialogs.h"
 #include "FavouritesEndpoints.h"
 #include "FavouritesPanel.h"
-#include "FavouritesPrompts.h"
 #include "FavouritesReplies.h"
 #include "ForbiddenName.h"
 #include "HostRequests.h"
@@ -14,6 +13,7 @@
 #include "PanelIds.h"
 #include "PanelState.h"
 #include "PathNames.h"
+#include "PromptService.h"
 #include "SafeName.h"
 #include "ServerReply.h"
 

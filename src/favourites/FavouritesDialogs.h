@@ -22,11 +22,21 @@ enum class NameDialogMode { NewFolder, RenameFolder, RenameBlock };
 // What pressing the accept button of a name dialog leads to.
 struct NameAnswer {
     enum Kind { StayOpen, Accept, Cancel };
+    // The error lines besides 0, none.
+    static constexpr int kNameTaken = 1;
+    static constexpr int kSpecialCharacters = 2;
+    static constexpr int kServerFailed = 3;
+
     Kind kind = StayOpen;
-    // With StayOpen: the error line to show (0 none, 1 name taken, 2 special characters,
-    // 3 the server failed); -1 leaves the line as it is.
+    // With StayOpen: the error line to show; -1 leaves the line as it is.
     int error = -1;
 };
+
+// The dialog stays open showing error, or with its error line unchanged.
+inline NameAnswer StayOpen(int error = -1)
+{
+    return {NameAnswer::StayOpen, error};
+}
 
 class FavouritesDialogs {
 public:

@@ -5,7 +5,6 @@
 #include "FavouritesDialogs.h"
 #include "FavouritesEndpoints.h"
 #include "FavouritesPanel.h"
-#include "FavouritesPrompts.h"
 #include "FavouritesReplies.h"
 #include "FileOps.h"
 #include "FolderScan.h"
@@ -14,6 +13,7 @@
 #include "PanelIds.h"
 #include "PanelState.h"
 #include "PanelView.h"
+#include "PromptService.h"
 #include "ServerReply.h"
 #include "TabModel.h"
 
@@ -23,16 +23,6 @@
 
 namespace blockdock {
 namespace {
-
-constexpr int kMaxFolders = 18;
-constexpr int kNameTaken = 1;
-constexpr int kSpecialCharacters = 2;
-constexpr int kServerFailed = 3;
-
-NameAnswer StayOpen(int error = -1)
-{
-    return {NameAnswer::StayOpen, error};
-}
 
 // "收藏夹n" with the smallest n from 1 that no folder is named.
 QString ProposedFolderName(const LibraryNode& favourites)
@@ -81,7 +71,7 @@ void CloudFavourites::createFolder()
     if (!selected->parent || selected->parent->title != kFavouritesText)
         return;
     LibraryNode& favourites = *selected->parent;
-    if (static_cast<int>(favourites.folders.size()) >= kMaxFolders) {
+    if (static_cast<int>(favourites.folders.size()) >= kCategoryButtonCount) {
         (void)prompts_.ask(Notice(QStringLiteral("Plinthos"), QStringLiteral("已达到分类上限")));
         return;
     }
@@ -89,10 +79,8 @@ void CloudFavourites::createFolder()
     QString created;
     const auto accept = [&](const QString& typed) {
         const QString name = TypedName(typed);
-        if (name.isEmpty())
-            return StayOpen();
-        if (IsForbiddenName(name))
-            return StayOpen(kSpecialCharacters);
+        if (const std::optional<NameAnswer> answer = AnswerBeforeSending(name))
+            return *answer;
         const ServerReply reply = PostEmptyForm(CreateFolderUrl(state_->usertoken, name));
         if (!reply.ok)
             return StayOpen();
@@ -102,9 +90,9 @@ void CloudFavourites::createFolder()
             return NameAnswer{NameAnswer::Accept, 0};
         }
         if (reply.text == kReplyFolderExists)
-            return StayOpen(kNameTaken);
+            return StayOpen(NameAnswer::kNameTaken);
         if (reply.text == kReplyError)
-            return StayOpen(kServerFailed);
+            return StayOpen(NameAnswer::kServerFailed);
         return StayOpen();
     };
     if (!dialogs_.editName(NameDialogMode::NewFolder, ProposedFolderName(favourites), accept) || created.isEmpty())
@@ -123,7 +111,7 @@ void CloudFavourites::createFolder()
     // The load replaces the favourites node: nothing of the old tree is used after it.
     (void)loadFavourites();
     openFavouritesPath(u'/' + created);
-    if (count >= kMaxFolders)
+    if (count >= kCategoryButtonCount)
         view_.enableControl(kNewFolderButton, false);
 }
 
@@ -136,20 +124,16 @@ void CloudFavourites::renameFolder(const QString& folderPath)
     QString renamed;
     const auto accept = [&](const QString& typed) {
         const QString name = TypedName(typed);
-        if (name.isEmpty())
-            return StayOpen();
-        if (name == current)
-            return NameAnswer{NameAnswer::Cancel, -1};
-        if (IsForbiddenName(name))
-            return StayOpen(kSpecialCharacters);
+        if (const std::optional<NameAnswer> answer = AnswerBeforeSending(name, current))
+            return *answer;
         const QString id = store_.index().folderIdByName(current);
         const ServerReply reply = PostEmptyForm(RenameFolderUrl(state_->usertoken, id, name));
         if (!reply.ok)
             return StayOpen();
         if (reply.text == kReplyFolderExists)
-            return StayOpen(kNameTaken);
+            return StayOpen(NameAnswer::kNameTaken);
         if (reply.text == kReplyError)
-            return StayOpen(kServerFailed);
+            return StayOpen(NameAnswer::kServerFailed);
         renamed = name;
         return NameAnswer{NameAnswer::Accept, 0};
     };

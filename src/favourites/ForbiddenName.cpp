@@ -34,4 +34,15 @@ QString TypedName(const QString& typed)
     return name.mid(first, last - first);
 }
 
+std::optional<NameAnswer> AnswerBeforeSending(const QString& name, const QString& current)
+{
+    if (name.isEmpty())
+        return StayOpen();
+    if (name == current)
+        return NameAnswer{NameAnswer::Cancel, -1};
+    if (IsForbiddenName(name))
+        return StayOpen(NameAnswer::kSpecialCharacters);
+    return std::nullopt;
+}
+
 } // namespace blockdock

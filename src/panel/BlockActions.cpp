@@ -36,14 +36,8 @@ constexpr qint64 kBrokenDownloadBytes = 1024;
 
 Prompt FileNotDownloaded(const QString& caption, bool twoButtons)
 {
-    Prompt prompt;
-    prompt.caption = caption;
-    prompt.twoButtons = twoButtons;
-    prompt.line1 = QStringLiteral("文件未下载，请稍后");
-    prompt.okText = QStringLiteral("确定");
-    if (twoButtons)
-        prompt.cancelText = QStringLiteral("取消");
-    return prompt;
+    const QString line = QStringLiteral("文件未下载，请稍后");
+    return twoButtons ? Question(caption, line, {}, QStringLiteral("确定"), QStringLiteral("取消")) : Notice(caption, line);
 }
 
 bool IsPresent(int rowState)
@@ -271,13 +265,8 @@ void PanelController::collectSearchResult(int row)
 bool PanelController::afterCollecting(const QString& blockPath, const QString& folder)
 {
     services_.search.markCollected(blockPath);
-    Prompt prompt;
-    prompt.caption = QStringLiteral("收藏图块");
-    prompt.twoButtons = true;
-    prompt.line1 = QStringLiteral("图块收藏成功");
-    prompt.okText = QStringLiteral("查看收藏");
-    prompt.cancelText = QStringLiteral("关闭");
-    if (!prompts_.ask(prompt))
+    if (!prompts_.ask(Question(QStringLiteral("收藏图块"), QStringLiteral("图块收藏成功"), {}, QStringLiteral("查看收藏"),
+                               QStringLiteral("关闭"))))
         return false;
     state_.pendingOpenPath = libraryRoot() + u'/' + QString::number(state_.userId) + kFavouritesFolderSuffix + u'/' + folder;
     leaveSearchIfActive();

@@ -26,15 +26,6 @@ namespace {
 constexpr std::int64_t kSearchCommandSpacingMs = 450;
 constexpr int kTitleStripHeight = 30;
 
-Prompt Notice(const QString& line)
-{
-    Prompt prompt;
-    prompt.caption = QStringLiteral("Plinthos");
-    prompt.line1 = line;
-    prompt.okText = QStringLiteral("确定");
-    return prompt;
-}
-
 } // namespace
 
 void PanelController::handleCommand(int id)
@@ -159,7 +150,7 @@ void PanelController::downloadLibrary(bool update)
     if (update)
         post(UM_PANEL_ACTION, 7, 1);
     if (!state_.pendingLibraries.isEmpty()) {
-        (void)prompts_.ask(Notice(QStringLiteral("正在下载或更新，请稍候重试")));
+        (void)prompts_.ask(Notice(QStringLiteral("Plinthos"), QStringLiteral("正在下载或更新，请稍候重试")));
         if (!services_.packages.installRunning())
             state_.pendingLibraries.clear();
         return;
@@ -171,7 +162,7 @@ void PanelController::downloadLibrary(bool update)
     const LibraryRecord record = FindLibraryRecord(state_.catalogue, name);
     if (record.name.isEmpty() || record.url.isEmpty()) {
         state_.pendingLibraries.clear();
-        (void)prompts_.ask(Notice(QStringLiteral("下载失败，请重试")));
+        (void)prompts_.ask(Notice(QStringLiteral("Plinthos"), QStringLiteral("下载失败，请重试")));
         return;
     }
     if (!update) {

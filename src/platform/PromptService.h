@@ -17,6 +17,31 @@ struct Prompt {
     QString cancelText;
 };
 
+// A notice: one button, "确定".
+inline Prompt Notice(const QString& caption, const QString& line1, const QString& line2 = {})
+{
+    Prompt prompt;
+    prompt.caption = caption;
+    prompt.line1 = line1;
+    prompt.line2 = line2;
+    prompt.okText = QStringLiteral("确定");
+    return prompt;
+}
+
+// A question: two buttons, the first one accepts.
+inline Prompt Question(const QString& caption, const QString& line1, const QString& line2, const QString& okText,
+                       const QString& cancelText)
+{
+    Prompt prompt;
+    prompt.caption = caption;
+    prompt.twoButtons = true;
+    prompt.line1 = line1;
+    prompt.line2 = line2;
+    prompt.okText = okText;
+    prompt.cancelText = cancelText;
+    return prompt;
+}
+
 class PromptService {
 public:
     virtual ~PromptService() = default;

@@ -28,12 +28,7 @@ Prompt LimitPrompt()
 
 Prompt LibraryRootPrompt(const QString& libraryRoot)
 {
-    Prompt prompt;
-    prompt.caption = QStringLiteral("Plinthos");
-    prompt.line1 = QStringLiteral("图库文件夹无法写入");
-    prompt.line2 = libraryRoot;
-    prompt.okText = QStringLiteral("确定");
-    return prompt;
+    return Notice(QStringLiteral("Plinthos"), QStringLiteral("图库文件夹无法写入"), libraryRoot);
 }
 
 ShowLibraryOutcome ShowLibrary(const QString& libraryRoot, const QString& name, PromptService& prompts,
