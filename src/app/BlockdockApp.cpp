@@ -113,7 +113,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
         return CBlockdockDlg::AdTile{found.ad.name, found.ad.image};
     });
     pump.setHandler([&](const Message& message) -> std::int64_t {
-        if (hook && hook(message, controller, window, link.link()))
+        if (hook && hook(message, controller, window, timers, link.link()))
             return 0;
         if (message.id == UM_THUMBNAIL_READY) {
             if (message.wParam == 1)

@@ -33,12 +33,7 @@ TEST(Desktop, ChineseTypedIntoTheSearchBoxArrives)
     const QRect panel = display.windowGeometry(kTitle);
     ASSERT_EQ(panel.size(), QSize(966, 581));
     // The start library opens first; opening it leaves a search begun before.
-    ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.currentTab >= 2; }));
-
-    // The box that opens the whole-library search, then typing into the search edit.
-    display.click(OnPanel(panel, 60, 53));
-    QThread::msleep(300);
-    display.type(QStringLiteral("椅子 chair"));
+    ASSERT_TRUE(TypeIntoSearchBox(host, self, display, panel, QStringLiteral("椅子 chair")));
     QString typed;
     EXPECT_TRUE(WaitForReport(host, self, [&typed](const PanelReport& r) {
         typed = r.searchText;
@@ -117,12 +112,8 @@ TEST_F(DesktopWithServer, DownloadALibraryThenDoubleClickAThumbnailToInsertIt)
 TEST_F(DesktopWithServer, SearchTheServerThenDoubleClickAResultToInsertIt)
 {
     HostSession& host = *session;
-    ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.currentTab >= 2; }));
-
     // Type a name and press the search button.
-    display.click(OnPanel(panel, 60, 53));
-    QThread::msleep(300);
-    display.type(QStringLiteral("Sofa"));
+    ASSERT_TRUE(TypeIntoSearchBox(host, self, display, panel, QStringLiteral("Sofa")));
     ASSERT_TRUE(WaitForReport(host, self, [](const PanelReport& r) { return r.searchText == QStringLiteral("Sofa"); }));
 
     // The first row's preview: the block is fetched into the search cache, then inserted. The

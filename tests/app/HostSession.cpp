@@ -115,9 +115,9 @@ PanelReport Report(HostSession& host, WindowHandle hostWindow)
     host.send(QStringLiteral("post %1 2 %2").arg(UM_TEST_HOOK).arg(hostWindow));
     const QJsonObject e = host.waitFor([](const QJsonObject& e) { return IsEvent(e, "copy-data") && e.value(QStringLiteral("code")).toInt() == kTestReportCode; });
     const QStringList parts = e.value(QStringLiteral("text")).toString().split(u'|');
-    if (parts.size() < 6)
+    if (parts.size() < 8)
         return {};
-    return {parts[0], parts[1], parts[2] == u"1", parts[3].toInt(), parts[4] == u"1", parts.mid(5).join(u'|'), true};
+    return {parts[0], parts[1], parts[2] == u"1", parts[3].toInt(), parts[4] == u"1", parts[5] == u"1", parts[6] == u"1", parts.mid(7).join(u'|'), true};
 }
 
 bool WaitForReport(HostSession& host, WindowHandle hostWindow, const std::function<bool(const PanelReport&)>& check)

@@ -55,12 +55,14 @@ struct PanelReport {
     bool visible = false;
     int currentTab = -1;
     bool downloadButton = false;
+    bool searching = false;
+    bool tabsRebuildDue = false;
     QString searchText;
     bool received = false;
 };
 
 // Asks the test panel (through its hook) for its user, token, visibility, tab, whether it offers
-// "下载图库", and its search text.
+// "下载图库", whether it is in search mode, whether a tab rebuild is due, and its search text.
 PanelReport Report(HostSession& host, WindowHandle hostWindow);
 // Polls the test panel's report until check accepts it, for up to 20 s.
 bool WaitForReport(HostSession& host, WindowHandle hostWindow, const std::function<bool(const PanelReport&)>& check);
