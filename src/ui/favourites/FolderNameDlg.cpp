@@ -6,6 +6,7 @@
 #include "Fonts.h"
 #include "controls/SkinButton.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 
@@ -127,6 +128,14 @@ CNewFolderDlg::CNewFolderDlg(QWidget* owner, const QString& proposed, Accept acc
                       QStringLiteral("新建文件夹失败，请重试")},
                      proposed, std::move(accept))
 {
+}
+
+void CNewFolderDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        reject();
+    else
+        CFolderNameDlg::keyPressEvent(event);
 }
 
 CModifyFolderDlg::CModifyFolderDlg(QWidget* owner, bool block, const QString& current, Accept accept)

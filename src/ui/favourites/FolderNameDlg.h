@@ -47,10 +47,14 @@ private:
     QLineEdit* edit_;
 };
 
+// The one favourites dialog that Escape closes, as cancelled.
 class CNewFolderDlg : public CFolderNameDlg {
     Q_OBJECT
 public:
     CNewFolderDlg(QWidget* owner, const QString& proposed, Accept accept);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // Renames a folder or, with the block label, a block.

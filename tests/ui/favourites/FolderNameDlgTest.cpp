@@ -197,5 +197,17 @@ TEST(FolderNameDlg, EnterInTheEditPressesAcceptAndEscapeDoesNothing)
     EXPECT_EQ(asked, (QStringList{QStringLiteral("床"), QStringLiteral("大床")}));
 }
 
+TEST(FolderNameDlg, EscapeCancelsTheNewFolderDialogWithoutAsking)
+{
+    test::UseScreen(1600, 1200);
+    bool asked = false;
+    CNewFolderDlg dialog(nullptr, QStringLiteral("收藏夹1"), [&](const QString&) {
+        asked = true;
+        return NameAnswer{NameAnswer::Accept, -1};
+    });
+    EXPECT_EQ(test::RunModal(dialog, [](QDialog& shown) { QTest::keyClick(Edit(shown), Qt::Key_Escape); }), QDialog::Rejected);
+    EXPECT_FALSE(asked);
+}
+
 } // namespace
 } // namespace blockdock

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace blockdock {
 namespace {
 
@@ -110,18 +112,21 @@ TEST(SkinPopupDlg, ADialogLargerThanAPanelAtTheScreenEdgeStaysOnTheScreen)
     });
 }
 
-TEST(SkinPopupDlg, EnterAndEscapeLeaveEveryDialogOpen)
+// Escape closes only the new-folder dialog, as cancelled.
+TEST(SkinPopupDlg, EnterLeavesEveryDialogOpenAndEscapeAllButTheNewFolderOne)
 {
     test::UseScreen(1600, 1200);
     QWidget panel;
     panel.show();
     for (const Dialog& d : Dialogs()) {
+        const bool escapeCloses = std::string_view(d.name) == "new folder";
         const auto dialog = d.make(&panel);
         const int result = test::RunModal(*dialog, [&](QDialog& shown) {
-            for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
                 QTest::keyClick(&shown, static_cast<Qt::Key>(key));
-            EXPECT_TRUE(shown.isVisible()) << d.name;
-            test::Press(&shown, d.closeId);
+            EXPECT_EQ(shown.isVisible(), !escapeCloses) << d.name;
+            if (shown.isVisible())
+                test::Press(&shown, d.closeId);
         });
         EXPECT_EQ(result, QDialog::Rejected) << d.name;
     }
