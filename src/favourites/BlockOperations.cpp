@@ -17,6 +17,7 @@
 #include "PromptService.h"
 #include "SafeName.h"
 #include "ServerReply.h"
+#include "XmlText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,8 +68,12 @@ QString CloudFavourites::renameBlock(const QString& blockPath)
         if (!reply.ok)
             return StayOpen();
         const std::optional<std::vector<BlockEntry>> entries = ReadBlockList(reply.text);
-        if (!entries)
+        if (!entries) {
+            // A document without a root is the server's refusal: nothing is renamed.
+            if (pugi::xml_document doc; ParseXmlText(reply.text, doc))
+                return NameAnswer{NameAnswer::Cancel, 0};
             return StayOpen(reply.text == kReplyFileMissing ? NameAnswer::kNameTaken : -1);
+        }
         if (std::vector<FavouriteBlock>* blocks = index.blocksOfFolderNamed(folderName)) {
             index.removeBlockRecord(folderName, current);
             for (const BlockEntry& entry : *entries)

@@ -1,6 +1,7 @@
 // Renaming, moving and deleting favourites blocks against the reference server.
 
 #include "OperationsFixture.h"
+#include "RawListener.h"
 
 namespace blockdock::test {
 namespace {
@@ -86,6 +87,35 @@ TEST_F(BlockOperations, RenameNamesAndTheServersAnswers)
     EXPECT_EQ(AnswerTexts(dialogs.names.back().answers), QStringList{QStringLiteral("stay 1")});
     EXPECT_TRUE(QFile::exists(block(QStringLiteral("碗"))));
     EXPECT_TRUE(prompts.asked.empty());
+}
+
+TEST_F(BlockOperations, RenameRepliesThatAreNoBlockList)
+{
+    struct Case {
+        const char* reply;
+        QString answer;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\"?><other><dwg dwg_id=\"1\" filename=\"新锅.dwg\"/></other>", QStringLiteral("cancel")},
+        {"file is not exist", QStringLiteral("stay 1")},
+        {"<root><dwg", QStringLiteral("stay -1")},
+        {"", QStringLiteral("stay -1")},
+    };
+    const QString potUrl = favourites.store().index().blockUrlByPath(block(QStringLiteral("锅")));
+    ASSERT_FALSE(potUrl.isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        RawListener raw({RawListener::Reply(200, c.reply)});
+        useServer(raw.url(QString()));
+        renameRow(0, QStringLiteral("新锅"));
+        useServer(server.root());
+
+        EXPECT_EQ(AnswerTexts(dialogs.names.back().answers), QStringList{c.answer});
+        EXPECT_EQ(bytes(block(QStringLiteral("锅"))), "pot");
+        EXPECT_FALSE(QFile::exists(block(QStringLiteral("新锅"))));
+        EXPECT_EQ(view.grid[0], block(QStringLiteral("锅")));
+        EXPECT_EQ(favourites.store().index().blockUrlByPath(block(QStringLiteral("锅"))), potUrl);
+    }
 }
 
 TEST_F(BlockOperations, RenameOntoAFileAlreadyInTheMirrorKeepsBothFiles)
