@@ -1,11 +1,11 @@
 #include "FileDownloads.h"
 
 #include "FavouritesIndex.h"
-#include "HttpTransport.h"
 #include "Message.h"
 #include "MessagePump.h"
 #include "PanelState.h"
 #include "PanelView.h"
+#include "WholeFileDownload.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +26,7 @@ bool FetchFavouriteFile(const QString& path, const QString& url)
 {
     const QString scheme = QUrl(url).scheme().toLower();
     const bool fetchable = scheme == u"http" || scheme == u"https";
-    if (fetchable && HttpGetToFile(url, path, nullptr, 0) && QFileInfo::exists(path))
+    if (fetchable && HttpGetToFileWhole(url, path, nullptr, 0))
         return true;
     if (QFileInfo::exists(path))
         (void)QFile::remove(path);

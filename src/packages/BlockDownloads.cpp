@@ -1,9 +1,9 @@
 #include "BlockDownloads.h"
 
 #include "FileOps.h"
-#include "HttpTransport.h"
 #include "Message.h"
 #include "MessagePump.h"
+#include "WholeFileDownload.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -126,11 +126,9 @@ void BlockDownloadWorker(BlockDownloads& downloads, const BlockFile& file) noexc
     if (!id)
         return;
     MakeDirs(QFileInfo(file.localPath).path());
-    bool good = HttpGetToFile(file.downloadUrl, file.localPath, &downloads.panel_, static_cast<std::uint16_t>(*id));
-    // A missing file is a failure too, so the row does not wait for an end that never comes.
-    const QFileInfo result(file.localPath);
-    if (good && (!result.isFile() || result.size() <= kMaxBrokenBlockFileSize))
-        good = false;
+    // A body of 1,024 bytes or less counts as a broken download.
+    const bool good = HttpGetToFileWhole(file.downloadUrl, file.localPath, &downloads.panel_, static_cast<std::uint16_t>(*id),
+                                         kMaxBrokenBlockFileSize);
     if (!good)
         QFile::remove(file.localPath);
     downloads.panel_.post(Message{UM_PANEL_ACTION, good ? 12u : 13u, *id});

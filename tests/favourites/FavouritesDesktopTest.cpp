@@ -166,11 +166,8 @@ TEST(FavouritesDesktop, CollectALibraryBlockIntoANewFolderAndSeeItInTheFavourite
             original = ReadAll(path);
     }
     ASSERT_FALSE(original.isEmpty()) << collected.front().toStdString() << " is no block of the library";
-    // The download writes the file in place: wait for its last byte.
-    const QString copy = mirror.filePath(collected.front());
-    for (int attempt = 0; attempt < 100 && ReadAll(copy) != original; ++attempt)
-        QThread::msleep(100);
-    EXPECT_EQ(ReadAll(copy), original);
+    // Whole as soon as it is there: the download lands beside it and is renamed into place.
+    EXPECT_EQ(ReadAll(mirror.filePath(collected.front())), original);
     host.send(QStringLiteral("end"));
 }
 
