@@ -9,6 +9,7 @@
 #include "FileOps.h"
 #include "HostRequests.h"
 #include "InfoFiles.h"
+#include "LibraryTree.h"
 #include "MessagePump.h"
 #include "PathNames.h"
 #include "PanelIds.h"
@@ -30,7 +31,6 @@
 namespace blockdock {
 namespace {
 
-constexpr int kRebuildTabsMs = 150;
 constexpr int kAutoDownloadMs = 700;
 constexpr qint64 kBrokenDownloadBytes = 1024;
 
@@ -348,7 +348,7 @@ void PanelController::resyncShownLibraries()
         else if (QFileInfo(folder).isDir())  // a missing folder would make it reload everything
             ReloadSection(state_.root, folder, timers_, *this);
     }
-    timers_.start(kTimerRebuildTabs, kRebuildTabsMs);
+    timers_.start(kTimerRebuildTabs, kTabsRebuildDelayMs);
     post(UM_PANEL_ACTION, 19);
 }
 

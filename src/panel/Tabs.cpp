@@ -5,6 +5,7 @@
 
 #include "AdService.h"
 #include "FavouritesService.h"
+#include "LibraryTree.h"
 #include "MessagePump.h"
 #include "PanelClock.h"
 #include "PanelIds.h"
@@ -25,7 +26,6 @@ constexpr int kLaterSwitchMs = 350;
 constexpr int kTabRepaintMs = 1000;
 constexpr int kFavouritesRepaintMs = 1200;
 constexpr int kFavouritesFillPauseMs = 300;
-constexpr int kRebuildTabsMs = 150;
 constexpr int kToolbarRowTop = 79;
 constexpr int kPlainRowTop = 41;
 
@@ -286,7 +286,7 @@ void PanelController::setMode(PanelMode target)
         view_.showControl(kTabList, true);
         view_.showControl(kManageLibrariesButton, true);
         if (!state_.selectedPath.isEmpty())
-            timers_.start(kTimerRebuildTabs, kRebuildTabsMs);
+            timers_.start(kTimerRebuildTabs, kTabsRebuildDelayMs);
         state_.searchIdle = false;
     }
 }
