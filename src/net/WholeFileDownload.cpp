@@ -13,9 +13,9 @@ namespace blockdock {
 bool HttpGetToFileWhole(const QString& url, const QString& filePath, MessagePump* progressWindow, std::uint16_t progressTag,
                         std::int64_t largerThan)
 {
-    const QFileInfo target(filePath);
-    // A name of its own for every download, so two downloads of one block never share a file.
-    QTemporaryFile part(target.path() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX.part"));
+    // A short name of its own for every download: two downloads of one block never share a file,
+    // and a block name near the file system's limit still leaves room for it.
+    QTemporaryFile part(QFileInfo(filePath).path() + QStringLiteral("/.download-XXXXXX.part"));
     if (!part.open())
         return false;
     part.close();

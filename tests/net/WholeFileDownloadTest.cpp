@@ -65,6 +65,16 @@ TEST_F(WholeFileDownload, ReplacesTheTargetOnlyWithAWholeBodyLongerThanTheLimit)
               QFileDevice::ReadOther | QFileDevice::ReadGroup);
 }
 
+// 253 bytes of UTF-8: no room beside it for a longer name built from it.
+TEST_F(WholeFileDownload, ABlockNameNearTheFileSystemLimitStillDownloads)
+{
+    const std::string drawing(3000, 'd');
+    RawListener listener({RawListener::Send(Reply(drawing, drawing.size()))});
+    const QString target = dir_.filePath(QString(83, QChar(u'锅')) + QStringLiteral(".dwg"));
+    ASSERT_TRUE(HttpGetToFileWhole(listener.url(QStringLiteral("/fav/a.dwg")), target, nullptr, 0));
+    EXPECT_EQ(ReadAll(target), QByteArray::fromStdString(drawing));
+}
+
 TEST_F(WholeFileDownload, NothingShowsAtTheTargetWhileTheBodyArrives)
 {
     const std::string drawing(8000, 'd');
@@ -77,7 +87,7 @@ TEST_F(WholeFileDownload, NothingShowsAtTheTargetWhileTheBodyArrives)
     // Half the body is in the hidden file beside the target.
     const auto partSize = [this] {
         const QStringList files = folder();
-        return files.size() == 1 && files[0].startsWith(QStringLiteral(".锅.dwg.")) ? QFileInfo(dir_.filePath(files[0])).size() : 0;
+        return files.size() == 1 && files[0].startsWith(u'.') ? QFileInfo(dir_.filePath(files[0])).size() : 0;
     };
     for (int attempt = 0; attempt < 200 && partSize() < 4000; ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
