@@ -84,7 +84,8 @@ void CFolderChoiceDlg::acceptPressed()
 {
     nameWarning_ = warnOnAccept_;
     repaint();
-    hide();
+    if (hideOnAccept_)
+        hide();
     done(action_(folder_) ? Accepted : Rejected);
 }
 
@@ -146,6 +147,8 @@ CCollectiondlg::CCollectiondlg(QWidget* owner, const QString& name, const QImage
                        name, picture, folders, std::move(collect))
 {
     warnOnAccept(forbiddenName);
+    // The upload may take long; the dialog has said all it can.
+    hideOnAccept();
 }
 
 CMoveCollectBlkDlg::CMoveCollectBlkDlg(QWidget* owner, const QString& name, const QImage& picture,

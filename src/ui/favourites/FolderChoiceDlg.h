@@ -45,6 +45,8 @@ public:
 protected:
     // Set as the accept button is pressed.
     void warnOnAccept(bool warn) { warnOnAccept_ = warn; }
+    // The dialog goes out of sight before its action runs, instead of staying behind its questions.
+    void hideOnAccept() { hideOnAccept_ = true; }
 
     void paintEvent(QPaintEvent* event) override;
     void leftPressed(const QPoint& at) override;
@@ -63,6 +65,7 @@ private:
     bool folderHover_ = false;
     bool nameHover_ = false;
     bool warnOnAccept_ = false;
+    bool hideOnAccept_ = false;
     bool nameWarning_ = false;
     QLineEdit* name_;
     ShareSelComboBox* folders_;

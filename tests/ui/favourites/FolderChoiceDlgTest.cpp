@@ -129,7 +129,8 @@ TEST(FolderChoiceDlg, PreviewIsTheFittedDrawingPreviewOrTheDefaultPicture)
     }
 }
 
-TEST(FolderChoiceDlg, AcceptHidesTheDialogAndRunsTheActionWithTheChosenFolder)
+// The collect dialog hides before its upload; the move dialog stays behind the replace question.
+TEST(FolderChoiceDlg, AcceptRunsTheActionWithTheChosenFolderAndOnlyCollectHidesFirst)
 {
     test::UseScreen(1600, 1200);
     struct Case {
@@ -180,7 +181,7 @@ TEST(FolderChoiceDlg, AcceptHidesTheDialogAndRunsTheActionWithTheChosenFolder)
         });
         EXPECT_EQ(result, c.answer ? QDialog::Accepted : QDialog::Rejected) << c.name;
         EXPECT_EQ(seenFolder, c.folder) << c.name;
-        EXPECT_FALSE(visibleDuringAction) << c.name;
+        EXPECT_EQ(visibleDuringAction, c.move) << c.name;
         EXPECT_EQ(dialog->nameWarning(), c.warning) << c.name;
         EXPECT_EQ(test::HasNear(duringAction, DesignRect(164, 38, 378, 58), kWarningRed), c.warning) << c.name;
     }
