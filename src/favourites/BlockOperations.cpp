@@ -85,9 +85,9 @@ QString CloudFavourites::renameBlock(const QString& blockPath)
     if (!dialogs_.editName(NameDialogMode::RenameBlock, current.chopped(kDwg.size()), accept) || renamed.isEmpty())
         return {};
     // Never over another file: when the local rename fails both files stay, and the server's new
-    // name shows at the folder's next opening.
+    // name shows at the folder's next opening. The block's own name needs no rename on disk.
     const QString newPath = folderPath + u'/' + renamed;
-    if (!IsSafePathComponent(renamed) || !RenamePath(blockPath, newPath))
+    if (!IsSafePathComponent(renamed) || (newPath != blockPath && !RenamePath(blockPath, newPath)))
         return {};
     RenameNode(*node, renamed.chopped(kDwg.size()));
     node->path = newPath;

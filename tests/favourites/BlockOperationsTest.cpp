@@ -51,14 +51,15 @@ TEST_F(BlockOperations, RenameNamesAndTheServersAnswers)
         int row;
         QString typed;
         QString answer;
+        QString firstTitle;  // the first row's title afterwards
     };
     const Case cases[] = {
-        {"special characters", 0, QStringLiteral("锅:2"), QStringLiteral("stay 2")},
+        {"special characters", 0, QStringLiteral("锅:2"), QStringLiteral("stay 2"), QStringLiteral("锅.dwg")},
         // Compared with the stored name, which ends in ".dwg": the request goes out, the server
-        // keeps the name, and the file stays where it is.
-        {"own name without .dwg", 0, QStringLiteral("锅"), QStringLiteral("accept")},
-        {"the folder has a block of that name", 0, QStringLiteral("碗"), QStringLiteral("stay -1")},
-        {"own name with .dwg", 1, QStringLiteral("碗.dwg"), QStringLiteral("cancel")},
+        // keeps the name, the file stays where it is and the row takes the title of a renamed block.
+        {"own name without .dwg", 0, QStringLiteral("锅"), QStringLiteral("accept"), QStringLiteral("锅")},
+        {"the folder has a block of that name", 0, QStringLiteral("碗"), QStringLiteral("stay -1"), QStringLiteral("锅")},
+        {"own name with .dwg", 1, QStringLiteral("碗.dwg"), QStringLiteral("cancel"), QStringLiteral("锅")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -68,6 +69,7 @@ TEST_F(BlockOperations, RenameNamesAndTheServersAnswers)
         EXPECT_EQ(cloud(), (QStringList{QStringLiteral("卧室: 床.dwg"), QStringLiteral("厨房: 碗.dwg 锅.dwg")}));
         EXPECT_EQ(listTree(mirrorFolder(QStringLiteral("厨房"))), (QStringList{QStringLiteral("碗.dwg"), QStringLiteral("锅.dwg")}));
         EXPECT_EQ(view.grid, (QStringList{block(QStringLiteral("锅")), block(QStringLiteral("碗"))}));
+        EXPECT_EQ(state().gridItems[0].title, c.firstTitle);
     }
     EXPECT_EQ(dialogs.names[0].text, QStringLiteral("锅"));
 
