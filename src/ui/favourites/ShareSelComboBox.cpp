@@ -98,6 +98,11 @@ void ShareSelComboBox::keyPressEvent(QKeyEvent* event)
         choose(currentRow());
         return;
     }
+    // The list view keeps Escape to itself; a dropped list folds away without choosing.
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
     QListWidget::keyPressEvent(event);
 }
 

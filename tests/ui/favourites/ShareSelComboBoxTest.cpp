@@ -74,6 +74,14 @@ TEST(ShareSelComboBox, PickingAnItemRemembersItHidesTheListAndTellsTheDialog)
     EXPECT_FALSE(list.isVisible());
     EXPECT_EQ(codes, (std::vector<int>{2, 2}));
 
+    // Escape folds the list away and keeps the choice.
+    list.dropDown();
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Escape);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(list.choice(), 5);
+    EXPECT_EQ(codes, (std::vector<int>{2, 2}));
+
     // An empty list has no choice and never drops down.
     list.setItems({});
     EXPECT_EQ(list.choice(), -1);
