@@ -60,12 +60,9 @@ CFolderChoiceDlg::CFolderChoiceDlg(QWidget* owner, const FolderChoiceTexts& text
     folders_->setPlace(folderBox_);
     folders_->setItemHeight(Scaled(16));
     folders_->setItems(folders);
-    folder_ = folders_->choiceText();
     connect(folders_, &ShareSelComboBox::requestDone, this, [this](int code) {
-        if (code != 2)
-            return;
-        folder_ = folders_->choiceText();
-        update(folderBox_);
+        if (code == 2)
+            update(folderBox_);
     });
 
     CSkinButton* accept = addButton(AcceptId, 50, texts.accept, QRect(Scaled(105), Scaled(155), Scaled(80), Scaled(24)));
@@ -73,6 +70,11 @@ CFolderChoiceDlg::CFolderChoiceDlg(QWidget* owner, const FolderChoiceTexts& text
     addCloseButton(CloseId, 21, 12);
     connect(accept, &QPushButton::clicked, this, &CFolderChoiceDlg::acceptPressed);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString CFolderChoiceDlg::folder() const
+{
+    return folders_->choiceText();
 }
 
 QRect CFolderChoiceDlg::nameBox() const
@@ -86,7 +88,7 @@ void CFolderChoiceDlg::acceptPressed()
     repaint();
     if (hideOnAccept_)
         hide();
-    done(action_(folder_) ? Accepted : Rejected);
+    done(action_(folder()) ? Accepted : Rejected);
 }
 
 void CFolderChoiceDlg::leftPressed(const QPoint& at)
@@ -129,7 +131,7 @@ void CFolderChoiceDlg::paintEvent(QPaintEvent*)
                   QPoint(Scaled(203) + w, Scaled(116)));
     p.setFont(UiFont(FontNormal));
     p.setPen(skin::kTextDark);
-    DrawElidedLine(p, QRect(QPoint(Scaled(127) + w, Scaled(100)), QPoint(Scaled(116 + 80) + w - 1, Scaled(124) - 1)), folder_);
+    DrawElidedLine(p, QRect(QPoint(Scaled(127) + w, Scaled(100)), QPoint(Scaled(116 + 80) + w - 1, Scaled(124) - 1)), folder());
 
     // Fitted to the square it is shown in, so copied as it is.
     p.drawImage(PreviewRect().topLeft(), preview_);

@@ -33,7 +33,7 @@ public:
     CFolderChoiceDlg(QWidget* owner, const FolderChoiceTexts& texts, const QString& name, const QImage& picture,
                      const QStringList& folders, Action action);
 
-    QString folder() const { return folder_; }
+    QString folder() const;
     // The folder box, in dialog pixels; it moves right with the destination label's width.
     QRect folderBox() const { return folderBox_; }
     bool folderHover() const { return folderHover_; }
@@ -59,7 +59,6 @@ private:
     FolderChoiceTexts texts_;
     Action action_;
     QImage preview_;
-    QString folder_;
     QRect folderBox_;
     int labelWidth_;
     bool folderHover_ = false;

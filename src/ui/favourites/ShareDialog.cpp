@@ -53,12 +53,9 @@ ShareDialog::ShareDialog(QWidget* owner, const QStringList& kinds, std::function
     kinds_->setPlace(QRect(Scaled(77), Scaled(214), Scaled(95), Scaled(24)));
     kinds_->setItemHeight(Scaled(20));
     kinds_->setItems(kinds);
-    shareKind_ = kinds_->choiceText();
     connect(kinds_, &ShareSelComboBox::requestDone, this, [this](int code) {
-        if (code != 2)
-            return;
-        shareKind_ = kinds_->choiceText();
-        update(KindBox());
+        if (code == 2)
+            update(KindBox());
     });
 
     bar_->setObjectName(QStringLiteral("progress"));
@@ -74,6 +71,11 @@ ShareDialog::~ShareDialog()
 {
     const std::lock_guard<std::mutex> hold(mailbox_->lock);
     mailbox_->dialog = nullptr;
+}
+
+QString ShareDialog::shareKind() const
+{
+    return kinds_->choiceText();
 }
 
 void ShareDialog::startSharing()
@@ -194,7 +196,7 @@ void ShareDialog::paintEvent(QPaintEvent*)
     DrawDropArrow(p, QPoint(Scaled(156), Scaled(224)), QPoint(Scaled(166), Scaled(224)), QPoint(Scaled(161), Scaled(229)));
     p.setFont(UiFont(FontNormal));
     p.setPen(Qt::black);
-    DrawElidedLine(p, DesignRect(84, 214, 152, 238), shareKind_);
+    DrawElidedLine(p, DesignRect(84, 214, 152, 238), shareKind());
 }
 
 } // namespace blockdock

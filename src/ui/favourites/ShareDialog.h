@@ -39,7 +39,7 @@ public:
     int progressCount() const { return progressCount_; }
     bool hoverKind() const { return hoverKind_; }
     // The kind shown; the first kind at opening.
-    QString shareKind() const { return shareKind_; }
+    QString shareKind() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -57,7 +57,6 @@ private:
     std::function<bool()> share_;
     ShareTimings timings_;
     std::shared_ptr<Mailbox> mailbox_;
-    QString shareKind_;
     bool sharing_ = false;
     int shareResult_ = -1;
     bool hoverKind_ = false;
