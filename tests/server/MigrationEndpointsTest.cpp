@@ -130,16 +130,18 @@ TEST_F(MigrationEndpoints, APackageReplacesTheCloudFavourites)
 TEST_F(MigrationEndpoints, WithADelayTheUploadIsPolledUntilProcessed)
 {
     ServerOptions options;
-    options.migrationDelay = std::chrono::milliseconds(400);
+    options.migrationDelay = std::chrono::milliseconds(1000);
     start(options);
     ASSERT_EQ(announce(kToken1, "收藏夹1").body, "success");
-    const auto started = std::chrono::steady_clock::now();
     const Reply reply = uploadPackage("10001.zip", samplePackage());
+    // The server starts the delay after importing the package and before replying, so it is
+    // over at most one delay after the reply came, however long the import took.
+    const auto replied = std::chrono::steady_clock::now();
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "") << "an empty reply asks the panel to poll";
     EXPECT_EQ(post(std::string("/gallery/lfstatu?usertoken=") + kToken1).body, "1");
     EXPECT_EQ(post(std::string("/gallery/lfstatu?usertoken=") + kToken2).body, "0") << "another user is not busy";
-    std::this_thread::sleep_until(started + std::chrono::milliseconds(500));
+    std::this_thread::sleep_until(replied + options.migrationDelay + std::chrono::milliseconds(50));
     EXPECT_EQ(post(std::string("/gallery/lfstatu?usertoken=") + kToken1).body, "0");
     EXPECT_EQ(favourites(kToken1).front().first, "收藏夹1");
 }
