@@ -29,6 +29,12 @@ namespace {
 
 const QString kDwg = QStringLiteral(".dwg");
 
+// Rename and move need the block's file on disk.
+Prompt NotDownloaded()
+{
+    return Notice(QStringLiteral("修改名称"), QStringLiteral("文件未下载，请稍后"));
+}
+
 // The folder part of a path: everything before its last separator.
 QString FolderOfPath(const QString& path)
 {
@@ -52,6 +58,10 @@ QString CloudFavourites::renameBlock(const QString& blockPath)
     LibraryNode* node = blockNode(blockPath);
     if (!node || !node->isFile())
         return {};
+    if (!QFileInfo::exists(blockPath)) {
+        (void)prompts_.ask(NotDownloaded());
+        return {};
+    }
     // The server's file name, ".dwg" included; the node's title loses it once renamed here.
     const QString current = FileNameFromPath(blockPath);
     const QString folderPath = FolderOfPath(blockPath);
@@ -103,7 +113,7 @@ void CloudFavourites::moveBlock(int row)
     if (!node || !node->isFile())
         return;
     if (!QFileInfo::exists(path)) {
-        (void)prompts_.ask(Notice(QStringLiteral("修改名称"), QStringLiteral("文件未下载，请稍后")));
+        (void)prompts_.ask(NotDownloaded());
         return;
     }
     const QString fileName = FileNameFromPath(path);

@@ -34,12 +34,6 @@ namespace {
 constexpr int kAutoDownloadMs = 700;
 constexpr qint64 kBrokenDownloadBytes = 1024;
 
-Prompt FileNotDownloaded(const QString& caption, bool twoButtons)
-{
-    const QString line = QStringLiteral("文件未下载，请稍后");
-    return twoButtons ? Question(caption, line, {}, QStringLiteral("确定"), QStringLiteral("取消")) : Notice(caption, line);
-}
-
 bool IsPresent(int rowState)
 {
     return rowState == 0 || rowState == 1 || rowState == 4;
@@ -188,7 +182,8 @@ void PanelController::insertBlock(int index)
     // A favourites block whose file is still downloading is not inserted; the host's text is
     // left alone then, as nothing follows it.
     if (requests_.insertCode() == kRequestInsert && inFavouritesTab() && !QFileInfo::exists(item.path)) {
-        (void)prompts_.ask(FileNotDownloaded(QStringLiteral("插入图块"), true));
+        (void)prompts_.ask(Question(QStringLiteral("插入图块"), QStringLiteral("文件未下载，请稍后"), {}, QStringLiteral("确定"),
+                                    QStringLiteral("取消")));
         if (!services_.favourites.isFileDownloadQueued())
             post(UM_FAVOURITES_EVENT, 0, index);
         return;
@@ -294,10 +289,6 @@ void PanelController::renameFavouriteBlock(int index)
     if (index < 0 || index >= static_cast<int>(state_.gridItems.size()) || state_.gridItems[static_cast<size_t>(index)].adTile)
         return;
     GridItem& item = state_.gridItems[static_cast<size_t>(index)];
-    if (!QFileInfo::exists(item.path)) {
-        (void)prompts_.ask(FileNotDownloaded(QStringLiteral("修改名称"), false));
-        return;
-    }
     const QString renamed = services_.favourites.renameBlock(item.path);
     if (renamed.isEmpty())
         return;

@@ -222,6 +222,13 @@ TEST_F(BlockOperations, BlocksNotDownloadedAreNeitherRenamedNorMoved)
     EXPECT_EQ(promptLines(), (QStringList{QStringLiteral("文件未下载，请稍后"), QStringLiteral("文件未下载，请稍后")}));
     EXPECT_EQ(prompts.asked[1].caption, QStringLiteral("修改名称"));
     EXPECT_EQ(cloud(), (QStringList{QStringLiteral("卧室: 床.dwg"), QStringLiteral("厨房: 碗.dwg 锅.dwg")}));
+
+    // A row whose path names no block of the tree is no block: nothing, not even the notice.
+    state().gridItems.push_back({false, QStringLiteral("无"), block(QStringLiteral("无")), {}});
+    renameRow(static_cast<int>(state().gridItems.size()) - 1, QStringLiteral("新"));
+    favouritesEvent(11, static_cast<int>(state().gridItems.size()) - 1);
+    EXPECT_EQ(prompts.asked.size(), 2u);
+    EXPECT_TRUE(dialogs.names.empty());
 }
 
 TEST_F(BlockOperations, DeleteTheSelectedBlockThenTheLast)

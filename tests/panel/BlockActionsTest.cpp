@@ -340,9 +340,11 @@ TEST_F(BlockActionsTest, RenamingAFavouritesBlockRelabelsItsItem)
                          {false, QStringLiteral("gone"), folder + QStringLiteral("/gone.dwg"), {}}};
     view.grid = {folder + QStringLiteral("/old.dwg"), folder + QStringLiteral("/gone.dwg")};
 
+    // A rename that ends without a new path leaves the item as it was.
     action(4, 1);
-    EXPECT_EQ(prompts.asked.back().caption, QStringLiteral("修改名称"));
-    EXPECT_TRUE(favourites.renamedBlocks.isEmpty());
+    EXPECT_EQ(favourites.renamedBlocks, QStringList{folder + QStringLiteral("/gone.dwg")});
+    EXPECT_EQ(view.grid[1], folder + QStringLiteral("/gone.dwg"));
+    EXPECT_EQ(state().gridItems[1].title, QStringLiteral("gone"));
 
     favourites.renameTo = folder + QStringLiteral("/new.dwg");
     action(4, 0);
@@ -352,7 +354,7 @@ TEST_F(BlockActionsTest, RenamingAFavouritesBlockRelabelsItsItem)
     // Outside the favourites it is not a rename.
     state().selectedPath = root() + QStringLiteral("/Kitchen/Chairs");
     action(4, 0);
-    EXPECT_EQ(favourites.renamedBlocks.size(), 1);
+    EXPECT_EQ(favourites.renamedBlocks.size(), 2);
 }
 
 } // namespace
