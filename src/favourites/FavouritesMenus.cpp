@@ -107,7 +107,7 @@ void CloudFavourites::collectFromLibrary(int row)
     if (!state_->root || row < 0 || row >= static_cast<int>(state_->gridItems.size()))
         return;
     const GridItem item = state_->gridItems[static_cast<size_t>(row)];
-    if (item.adTile || item.path.isEmpty() || !QFileInfo::exists(item.path))
+    if (item.adTile || item.path.isEmpty() || !blockNode(item.path) || !QFileInfo::exists(item.path))
         return;
     if (state_->userId <= 1 && requests_->requestSignIn() <= 1)
         return;

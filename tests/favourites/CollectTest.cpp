@@ -157,6 +157,26 @@ TEST_F(Collecting, NetworkFailureShowsTheNoticeBeforeAnyDialog)
     EXPECT_TRUE(scratchIsEmpty());
 }
 
+TEST_F(Collecting, OnlyARowWithItsBlockInTheTreeAndOnDiskIsCollected)
+{
+    server.createFolder(QStringLiteral("厨房"));
+    openLibrary();
+    // Sofa's file is gone; the second row names a drawing on disk that the tree does not hold.
+    ASSERT_TRUE(QFile::remove(libraryBlock(QStringLiteral("Sofa"))));
+    const QString stray = libraryBlock(QStringLiteral("Stray"));
+    ASSERT_TRUE(QFile::copy(libraryBlock(QStringLiteral("Table")), stray));
+    state().gridItems[1].path = stray;
+
+    for (int row : {0, 1}) {
+        dialogs.menuAnswers.push_back(kCollectItem);
+        favouritesEvent(8, row);
+    }
+    EXPECT_EQ(dialogs.menus.size(), 2u);
+    EXPECT_TRUE(dialogs.collects.empty());
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(cloud(), QStringList{QStringLiteral("厨房:")});
+}
+
 TEST_F(Collecting, NoCollectMenuOnTheAdTileOrInTheRecentlyUsedTab)
 {
     ads.withAd << QStringLiteral("家具");
