@@ -22,8 +22,8 @@ public:
     // Rebuilds the favourites node under the library root.
     virtual void reloadFavourites() = 0;
     virtual void renameFolder(const QString& folderPath) = 0;
-    // The block's new full path, or empty when it was not renamed. The caller has made sure the
-    // block's file is on disk.
+    // The block's new full path, or empty when it was not renamed (a block whose file is not on
+    // disk yet gets a notice instead of the dialog).
     virtual QString renameBlock(const QString& blockPath) = 0;
     // The toolbar commands 2100 to 2110.
     virtual void runCommand(int command) = 0;
