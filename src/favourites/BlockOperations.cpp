@@ -29,16 +29,15 @@ namespace {
 
 const QString kDwg = QStringLiteral(".dwg");
 
-// Rename and move need the block's file on disk.
-Prompt NotDownloaded()
-{
-    return Notice(QStringLiteral("修改名称"), QStringLiteral("文件未下载，请稍后"));
-}
-
 // The folder part of a path: everything before its last separator.
 QString FolderOfPath(const QString& path)
 {
     return path.left(path.lastIndexOf(u'/'));
+}
+
+Prompt NotDownloadedNotice()
+{
+    return Notice(QStringLiteral("修改名称"), QStringLiteral("文件未下载，请稍后"));
 }
 
 } // namespace
@@ -59,7 +58,7 @@ QString CloudFavourites::renameBlock(const QString& blockPath)
     if (!node || !node->isFile())
         return {};
     if (!QFileInfo::exists(blockPath)) {
-        (void)prompts_.ask(NotDownloaded());
+        (void)prompts_.ask(NotDownloadedNotice());
         return {};
     }
     // The server's file name, ".dwg" included; the node's title loses it once renamed here.
@@ -113,7 +112,7 @@ void CloudFavourites::moveBlock(int row)
     if (!node || !node->isFile())
         return;
     if (!QFileInfo::exists(path)) {
-        (void)prompts_.ask(NotDownloaded());
+        (void)prompts_.ask(NotDownloadedNotice());
         return;
     }
     const QString fileName = FileNameFromPath(path);
