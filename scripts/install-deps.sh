@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpugixml-dev libicu-dev
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev libssl-dev libpoco-dev
