@@ -1,6 +1,6 @@
 #include "LibraryNode.h"
 
-#include "PinyinKey.h"
+#include "PinyinMatch.h"
 
 #include <algorithm>
 
@@ -26,8 +26,7 @@ bool TitleMatches(const QString& title, const QString& lowerText)
 
 struct BlockQuery {
     QString lowerText;
-    QByteArray pinyin;  // empty when the text cannot be pinyin
-    std::uint32_t pinyinLetters = 0;
+    PinyinQuery pinyin;
 };
 
 // Plain matches go to found, pinyin-only matches to alsoFound.
@@ -35,7 +34,7 @@ void Match(LibraryNode& file, const BlockQuery& query, std::vector<LibraryNode*>
 {
     if (TitleMatches(file.title, query.lowerText))
         found.push_back(&file);
-    else if ((file.pinyinLetters & query.pinyinLetters) == query.pinyinLetters && PinyinMatches(file.pinyin, query.pinyin))
+    else if (query.pinyin.matches(file.title, file.pinyin))
         alsoFound.push_back(&file);
 }
 
@@ -53,8 +52,7 @@ void CollectBlocks(const LibraryNode& folder, const BlockQuery& query, bool ownF
 void SetTitle(LibraryNode& node, QString title)
 {
     node.title = std::move(title);
-    node.pinyin = node.isFile() ? PinyinKey(node.title) : QByteArray();
-    node.pinyinLetters = LettersIn(node.pinyin);
+    node.pinyin = node.isFile() ? PinyinSignature(node.title) : 0;
 }
 
 } // namespace
@@ -128,8 +126,7 @@ std::vector<LibraryNode*> FindBlocksByName(LibraryNode& node, const QString& tex
 {
     std::vector<LibraryNode*> found;
     std::vector<LibraryNode*> alsoFound;
-    const QByteArray pinyin = PinyinQuery(text);
-    const BlockQuery query{text.toLower(), pinyin, LettersIn(pinyin)};
+    const BlockQuery query{text.toLower(), PinyinQuery(text)};
     if (node.isFile())
         Match(node, query, found, alsoFound);
     else
