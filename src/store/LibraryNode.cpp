@@ -20,8 +20,24 @@ QString FolderOf(const LibraryNode& node)
 
 bool TitleMatches(const QString& title, const QString& lowerText)
 {
-    // Most titles have nothing to lower-case; spare them the copy.
-    return title.isLower() ? title.contains(lowerText) : title.toLower().contains(lowerText);
+    // Runs for every block: titles are mostly Chinese, digits and ASCII, so only ASCII capitals are
+    // lowered, into a buffer the thread keeps; any other cased character takes QString::toLower.
+    bool asciiCapitals = false;
+    for (const QChar c : title) {
+        const char16_t unit = c.unicode();
+        if (unit >= u'A' && unit <= u'Z')
+            asciiCapitals = true;
+        else if (unit >= 0x80 && (unit < 0x3000 || unit >= 0xa000) && (c.isSurrogate() || c.toLower() != c))
+            return title.toLower().contains(lowerText);
+    }
+    if (!asciiCapitals)
+        return title.contains(lowerText);
+    thread_local QString lowered;
+    lowered.resize(title.size());
+    QChar* out = lowered.data();
+    for (const QChar c : title)
+        *out++ = c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+    return lowered.contains(lowerText);
 }
 
 struct BlockQuery {
