@@ -104,6 +104,7 @@ TEST_F(PinyinSearch, FindsTheNamesATextSpellsAfterThePlainMatches)
         {"cz", {"cz-100"}, {"A型餐桌2", "餐桌", "餐桌椅"}},
         {"czhuo", {}, {"A型餐桌2", "餐桌", "餐桌椅"}},
         {"canzy", {}, {"餐桌椅"}},
+        {"zhxhj", {}, {"重型货架"}},
         {"canzh", {}, {"A型餐桌2", "餐桌", "餐桌椅"}},
         // Spaces, Chinese characters, digits and Latin letters beside pinyin.
         {" can zhuo ", {}, {"A型餐桌2", "餐桌", "餐桌椅"}},

@@ -31,6 +31,7 @@ const QStringList kTitles{
     u"餐桌"_s,     u"餐桌椅"_s,     u"A型餐桌2"_s,  u"长凳"_s,     u"地漏"_s,   u"行李架"_s,     u"银行柜台"_s,
     u"给水管"_s,   u"乐器"_s,       u"调光灯"_s,    u"重型货架"_s, u"绿植"_s,   u"女性卫生间"_s, u"窗帘"_s,
     u"双人床1800"_s, u"转角沙发"_s, u"沙发1800"_s, u"花架"_s,     u"cz-100"_s, u"Sofa 1750"_s,
+    u"ÉTAGÈRE"_s,   u"étagère 2"_s,
 };
 
 class PinyinMatchTest : public testing::Test {
@@ -91,6 +92,8 @@ const std::vector<Case>& Cases()
         {u"canzh"_s, {u"餐桌"_s, u"餐桌椅"_s, u"A型餐桌2"_s}},
         {u"czhuo"_s, {u"餐桌"_s, u"餐桌椅"_s, u"A型餐桌2"_s}},
         {u"canzy"_s, {u"餐桌椅"_s}},
+        {u"zhxhj"_s, {u"重型货架"_s}},
+        {u"shrc"_s, {u"双人床1800"_s}},
         {u"canzhuoyi"_s, {u"餐桌椅"_s}},
         {u"cha"_s, {u"长凳"_s}},
         {u"canzhuy"_s, {}},
@@ -112,6 +115,8 @@ const std::vector<Case>& Cases()
         {u"椅"_s, {u"餐桌椅"_s}},
         {u"z-1"_s, {u"cz-100"_s}},
         {u"-"_s, {u"cz-100"_s}},
+        {u"étagère"_s, {u"ÉTAGÈRE"_s, u"étagère 2"_s}},
+        {u"SOFA 17"_s, {u"Sofa 1750"_s}},
         {u"nothing"_s, {}},
     };
     return cases;
@@ -120,7 +125,7 @@ const std::vector<Case>& Cases()
 TEST_F(PinyinMatchTest, TextsFindPlainMatchesThenNamesTheySpellInPinyin)
 {
     for (const Case& c : Cases())
-        EXPECT_EQ(Titles(FindBlocksByName(*root, c.text)), c.found) << c.text.toStdString();
+        EXPECT_EQ(Titles(FindBlocksByName(*root, c.text)).join(u" | ").toStdString(), c.found.join(u" | ").toStdString()) << c.text.toStdString();
 }
 
 TEST_F(PinyinMatchTest, ARenamedBlockIsFoundByItsNewPinyin)
