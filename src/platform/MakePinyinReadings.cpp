@@ -5,6 +5,8 @@
 
 #include "PinyinReadingsData.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -25,38 +27,19 @@ using namespace blockdock::pinyin_data;
     std::exit(1);
 }
 
-// The next code point of UTF-8 text at i, or U+FFFD for a bad sequence.
-char32_t NextCodePoint(std::string_view text, std::size_t& i)
-{
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(i++);
-    if (lead < 0x80)
-        return lead;
-    const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) > text.size())
-        return 0xfffd;
-    char32_t c = lead & (0x3f >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if ((byte(i) & 0xc0) != 0x80)
-            return 0xfffd;
-        c = (c << 6) | (byte(i++) & 0x3f);
-    }
-    return c;
-}
-
 // One reading as the tables keep it: "lǜ" becomes "lv", "ê̄" becomes "e".
 std::string Toneless(std::string_view reading, std::size_t line)
 {
-    static const std::map<char32_t, char> kFolded = {
-        {U'à', 'a'}, {U'á', 'a'}, {U'ā', 'a'}, {U'ǎ', 'a'}, {U'è', 'e'}, {U'é', 'e'}, {U'ē', 'e'}, {U'ě', 'e'},
-        {U'ê', 'e'}, {U'ế', 'e'}, {U'ề', 'e'}, {U'ì', 'i'}, {U'í', 'i'}, {U'ī', 'i'}, {U'ǐ', 'i'}, {U'ò', 'o'},
-        {U'ó', 'o'}, {U'ō', 'o'}, {U'ǒ', 'o'}, {U'ù', 'u'}, {U'ú', 'u'}, {U'ū', 'u'}, {U'ǔ', 'u'}, {U'ü', 'v'},
-        {U'ǖ', 'v'}, {U'ǘ', 'v'}, {U'ǚ', 'v'}, {U'ǜ', 'v'}, {U'ń', 'n'}, {U'ň', 'n'}, {U'ǹ', 'n'}, {U'ḿ', 'm'},
+    static const std::map<char16_t, char> kFolded = {
+        {u'à', 'a'}, {u'á', 'a'}, {u'ā', 'a'}, {u'ǎ', 'a'}, {u'è', 'e'}, {u'é', 'e'}, {u'ē', 'e'}, {u'ě', 'e'},
+        {u'ê', 'e'}, {u'ế', 'e'}, {u'ề', 'e'}, {u'ì', 'i'}, {u'í', 'i'}, {u'ī', 'i'}, {u'ǐ', 'i'}, {u'ò', 'o'},
+        {u'ó', 'o'}, {u'ō', 'o'}, {u'ǒ', 'o'}, {u'ù', 'u'}, {u'ú', 'u'}, {u'ū', 'u'}, {u'ǔ', 'u'}, {u'ü', 'v'},
+        {u'ǖ', 'v'}, {u'ǘ', 'v'}, {u'ǚ', 'v'}, {u'ǜ', 'v'}, {u'ń', 'n'}, {u'ň', 'n'}, {u'ǹ', 'n'}, {u'ḿ', 'm'},
     };
     std::string letters;
-    for (std::size_t i = 0; i < reading.size();) {
-        const char32_t c = NextCodePoint(reading, i);
-        if (c >= U'a' && c <= U'z') {
+    for (const QChar unit : QString::fromUtf8(reading.data(), static_cast<qsizetype>(reading.size()))) {
+        const char16_t c = unit.unicode();
+        if (c >= u'a' && c <= u'z') {
             letters += static_cast<char>(c);
         } else if (c == 0x300 || c == 0x301 || c == 0x304 || c == 0x30c) {
             // A combining tone mark, as in "m̀" and "ê̄".
