@@ -113,7 +113,7 @@ bool NextUnit(Text& text, Unit& unit)
 {
     char32_t c = 0;
     while (text.next(c)) {
-        unit.readings = PinyinReadingsOf(c);
+        unit.readings = c < 0x80 ? std::span<const std::uint16_t>() : PinyinReadingsOf(c);
         unit.code = unit.readings.empty() ? Folded(c) : c;
         if (unit.code != 0)
             return true;
