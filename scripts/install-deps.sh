@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libpugixml-dev libicu-dev
+  libpugixml-dev libicu-dev unicode-data bzip2
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev libssl-dev libpoco-dev
   libminizip-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine

@@ -78,14 +78,18 @@ private:
     std::thread thread_;
 };
 
-const char* const kQueries[] = {"%E6%B2%99%E5%8F%91" /* 沙发 */, "sofa", "Office chair 05", "%E9%97%A8" /* 门 */, "no-such-block"};
+// Plain texts, then pinyin as people type it: "hua" and "zhuo zi" match nothing in the sample, so
+// every name is looked at.
+const char* const kTexts[] = {"沙发", "sofa", "Office chair 05", "门", "no-such-block", "shafa", "sf", "src001", "can zhuo", "hua", "zhuo zi"};
+const char* const kQueries[] = {"%E6%B2%99%E5%8F%91", "sofa", "Office%20chair%2005", "%E9%97%A8", "no-such-block", "shafa", "sf",
+                                "src001", "can%20zhuo", "hua", "zhuo%20zi"};
+static_assert(std::size(kTexts) == std::size(kQueries));
 
 // The server's own work for one search: the scan of every block name and the reply document.
 void BM_SearchAtServer(benchmark::State& state)
 {
     const LibraryIndex& index = BenchServer::Get().index();
-    const std::string text[] = {"沙发", "sofa", "Office chair 05", "门", "no-such-block"};
-    const std::string& query = text[state.range(0)];
+    const std::string query = kTexts[state.range(0)];
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string xml = SearchXml(index.search(query, 500), "1", "http://127.0.0.1:47615");
@@ -96,7 +100,7 @@ void BM_SearchAtServer(benchmark::State& state)
     state.counters["reply_bytes"] = static_cast<double>(bytes);
     state.SetLabel(query);
 }
-BENCHMARK(BM_SearchAtServer)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAtServer)->DenseRange(0, std::size(kTexts) - 1)->Unit(benchmark::kMillisecond);
 
 // The same searches as the panel sends them, through HTTP on loopback.
 void BM_SearchOverHttp(benchmark::State& state)
@@ -113,7 +117,7 @@ void BM_SearchOverHttp(benchmark::State& state)
     }
     state.SetLabel(kQueries[state.range(0)]);
 }
-BENCHMARK(BM_SearchOverHttp)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchOverHttp)->DenseRange(0, std::size(kQueries) - 1)->Unit(benchmark::kMillisecond);
 
 // 200 favourites-list requests started at the same moment, each on its own connection.
 void BM_FavouritesList200AtOnce(benchmark::State& state)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the server benchmarks and prints the figures:
 #  1. search over the large sample (101 libraries x 18 categories x 60 blocks = 109,080 blocks):
-#     the server's own time per search (goal: at most 20 ms) and the time over HTTP;
+#     the server's own time per search, plain and with pinyin (goal: at most 5 ms), and the time
+#     over HTTP;
 #  2. 200 favourites-list requests at the same moment (all must be answered);
 #  3. wrk with 200 connections on the favourites list for 10 s (no error, no wrong reply);
 #  4. median and worst latency of catalogue and favourites-list requests, alone and beside 300

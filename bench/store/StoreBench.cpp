@@ -148,6 +148,68 @@ void BM_FindBlocksByPinyin(benchmark::State& state)
 }
 BENCHMARK(BM_FindBlocksByPinyin)->Unit(benchmark::kMillisecond);
 
+// A tree of the same size in memory, named as drawings are: furniture and building words (with
+// characters of several readings and the chuang/shuang/zhuan of false "hua" matches), sizes and
+// Latin letters.
+class NamedTree {
+public:
+    NamedTree()
+    {
+        static const char16_t* const words[] = {
+            u"餐桌", u"餐椅", u"沙发", u"茶几", u"电视柜", u"双人床", u"单人床", u"床头柜", u"衣柜", u"书桌", u"书架",
+            u"办公椅", u"会议桌", u"窗帘", u"窗户", u"推拉门", u"单开门", u"双开门", u"卫生间", u"洗手盆", u"马桶",
+            u"浴缸", u"淋浴房", u"地漏", u"给水管", u"排水管", u"调光灯", u"吊灯", u"台灯", u"落地灯", u"绿植",
+            u"盆栽", u"花架", u"行李架", u"重型货架", u"长凳", u"乐器", u"钢琴", u"转角沙发", u"装饰画", u"地毯",
+            u"屏风", u"楼梯", u"栏杆", u"电梯", u"灶台", u"冰箱", u"洗衣机", u"空调", u"热水器", u"银行柜台",
+            u"收银台", u"鞋柜", u"梳妆台", u"女性卫生间", u"儿童床", u"Sofa ", u"Office chair ", u"Desk-",
+        };
+        constexpr auto kWords = static_cast<unsigned>(std::size(words));
+        unsigned seed = 12345;
+        const auto next = [&seed](unsigned range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % range;
+        };
+        for (int l = 0; l < kLibraries; ++l) {
+            AddChildNode(*root, MakeNode(kRootTitle, LibraryName(l), root->path + u'/' + LibraryName(l), kDirKind), false);
+            LibraryNode& library = *root->folders.back();
+            for (int c = 0; c < kCategories; ++c) {
+                const QString title = QString::fromUtf16(words[next(kWords)]).trimmed();
+                AddChildNode(library, MakeNode(library.title, title, library.path + u'/' + title, kDirKind), false);
+                LibraryNode& category = *library.folders.back();
+                for (int b = 0; b < kBlocks; ++b) {
+                    QString name = QString::fromUtf16(words[next(kWords)]);
+                    if (next(3) == 0)
+                        name += QString::fromUtf16(words[next(kWords)]);
+                    name += QString::number(600 + 150 * next(12));
+                    if (next(4) == 0)
+                        name += QChar(u'A' + next(6));
+                    AddChildNode(category, MakeNode(category.title, name, category.path + u'/' + name + QStringLiteral(".dwg"), kFileKind), false);
+                }
+            }
+        }
+    }
+    std::unique_ptr<LibraryNode> root = MakeNode(QString(), kRootTitle, QStringLiteral("/bench/Tessellary"), kDirKind);
+};
+
+const char16_t* const kPinyinForms[] = {u"canzhuo", u"cz", u"hua", u"can zhuo", u"餐z", u"czhuo", u"lvzhi",
+                                        u"shafa1800", u"src", u"zhangdeng", u"d", u"nvxingweishengjianx"};
+
+// Pinyin as people type it over named blocks: every form goes through the matcher for the names
+// that are not plain matches.
+void BM_FindBlocksByPinyinForms(benchmark::State& state)
+{
+    static const NamedTree tree;
+    const QString text = QString::fromUtf16(kPinyinForms[state.range(0)]);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = FindBlocksByName(*tree.root, text).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = static_cast<double>(found);
+    state.SetLabel(text.toStdString());
+}
+BENCHMARK(BM_FindBlocksByPinyinForms)->DenseRange(0, std::size(kPinyinForms) - 1)->Unit(benchmark::kMillisecond);
+
 // Heap held by a freshly loaded tree, divided by its blocks.
 void BM_TreeMemory(benchmark::State& state)
 {

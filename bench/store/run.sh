@@ -2,6 +2,8 @@
 # Library tree figures: LoadLibraries against a bare walk of the same folders (goal: at most 1.5
 # times), FindBlocksByName over the tree, plain and with a pinyin text (goal: at most 20 ms),
 # heap per block node (goal: at most 600 bytes). The tree of 101 x 18 x 60 blocks is generated in a temporary folder.
+# Then FindBlocksByName over a tree of as many blocks named like real drawings, with each form of
+# pinyin people type (goal: at most 20 ms for every form).
 # ./bench/store/run.sh [build-dir]
 set -euo pipefail
 build_dir=$(realpath "${1:-build}")
@@ -13,8 +15,9 @@ trap 'rm -f "$json"' EXIT
   --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
 python3 - "$json" <<'PY'
 import json, sys
-runs = {b["run_name"].split("/")[0]: b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("aggregate_name") == "median"}
+medians = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"]
+runs = {b["run_name"].split("/")[0]: b for b in medians}
+forms = [b for b in medians if b["run_name"].startswith("BM_FindBlocksByPinyinForms/")]
 walk = runs["BM_BareWalk"]["real_time"]
 load = runs["BM_LoadLibraries"]["real_time"]
 find = runs["BM_FindBlocksByName"]["real_time"]
@@ -26,4 +29,7 @@ print(f"LoadLibraries       {load:8.1f} ms   {load / walk:.2f} x the walk (goal 
 print(f"FindBlocksByName    {find:8.1f} ms   (goal <= 20)")
 print(f"  with pinyin       {pinyin:8.1f} ms   (goal <= 20)")
 print(f"tree memory         {memory:8.0f} bytes per block (goal <= 600)")
+print("pinyin forms over named blocks (goal <= 20 ms each)")
+for b in forms:
+    print(f"  {b['label']:<20} {b['real_time']:8.1f} ms   {b['found']:6.0f} found")
 PY

@@ -1,6 +1,6 @@
 #include "LibraryNode.h"
 
-#include "PinyinKey.h"
+#include "PinyinMatch.h"
 
 #include <algorithm>
 
@@ -20,14 +20,29 @@ QString FolderOf(const LibraryNode& node)
 
 bool TitleMatches(const QString& title, const QString& lowerText)
 {
-    // Most titles have nothing to lower-case; spare them the copy.
-    return title.isLower() ? title.contains(lowerText) : title.toLower().contains(lowerText);
+    // Runs for every block: titles are mostly Chinese, digits and ASCII, so only ASCII capitals are
+    // lowered, into a buffer the thread keeps; any other cased character takes QString::toLower.
+    bool asciiCapitals = false;
+    for (const QChar c : title) {
+        const char16_t unit = c.unicode();
+        if (unit >= u'A' && unit <= u'Z')
+            asciiCapitals = true;
+        else if (unit >= 0x80 && (unit < 0x3000 || unit >= 0xa000) && (c.isSurrogate() || c.toLower() != c))
+            return title.toLower().contains(lowerText);
+    }
+    if (!asciiCapitals)
+        return title.contains(lowerText);
+    thread_local QString lowered;
+    lowered.resize(title.size());
+    QChar* out = lowered.data();
+    for (const QChar c : title)
+        *out++ = c.unicode() >= u'A' && c.unicode() <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
+    return lowered.contains(lowerText);
 }
 
 struct BlockQuery {
     QString lowerText;
-    QByteArray pinyin;  // empty when the text cannot be pinyin
-    std::uint32_t pinyinLetters = 0;
+    PinyinQuery pinyin;
 };
 
 // Plain matches go to found, pinyin-only matches to alsoFound.
@@ -35,7 +50,7 @@ void Match(LibraryNode& file, const BlockQuery& query, std::vector<LibraryNode*>
 {
     if (TitleMatches(file.title, query.lowerText))
         found.push_back(&file);
-    else if ((file.pinyinLetters & query.pinyinLetters) == query.pinyinLetters && PinyinMatches(file.pinyin, query.pinyin))
+    else if (query.pinyin.matches(file.title, file.pinyin))
         alsoFound.push_back(&file);
 }
 
@@ -53,8 +68,7 @@ void CollectBlocks(const LibraryNode& folder, const BlockQuery& query, bool ownF
 void SetTitle(LibraryNode& node, QString title)
 {
     node.title = std::move(title);
-    node.pinyin = node.isFile() ? PinyinKey(node.title) : QByteArray();
-    node.pinyinLetters = LettersIn(node.pinyin);
+    node.pinyin = node.isFile() ? PinyinSignature(node.title) : 0;
 }
 
 } // namespace
@@ -128,8 +142,7 @@ std::vector<LibraryNode*> FindBlocksByName(LibraryNode& node, const QString& tex
 {
     std::vector<LibraryNode*> found;
     std::vector<LibraryNode*> alsoFound;
-    const QByteArray pinyin = PinyinQuery(text);
-    const BlockQuery query{text.toLower(), pinyin, LettersIn(pinyin)};
+    const BlockQuery query{text.toLower(), PinyinQuery(text)};
     if (node.isFile())
         Match(node, query, found, alsoFound);
     else

@@ -2,7 +2,6 @@
 // One node of the in-memory library tree: the library root, a library, a category folder or a
 // block file. Each node owns its children; destroying a node destroys its subtree.
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -21,8 +20,7 @@ struct LibraryNode {
     QString path;         // full path of the folder or file
     QString kind;         // kDirKind or kFileKind; any other kind counts as a folder
     QString description;  // only recently-used entries carry one
-    QByteArray pinyin;    // blocks: PinyinKey of the title, made when the title is set
-    std::uint32_t pinyinLetters = 0;  // LettersIn(pinyin)
+    std::uint64_t pinyin = 0;  // blocks: PinyinSignature of the title, made when the title is set
     LibraryNode* parent = nullptr;
     std::vector<std::unique_ptr<LibraryNode>> folders;
     std::vector<std::unique_ptr<LibraryNode>> files;
@@ -48,9 +46,9 @@ void RenameNode(LibraryNode& node, const QString& newTitle);
 // node itself, then its folders depth-first in list order; files are never matched.
 LibraryNode* FindNodeByPath(LibraryNode& node, const QString& path);
 
-// Blocks whose lower-cased title contains text lower-cased, in tree order; then, when text is
-// all ASCII letters, the other blocks whose pinyin initials or whole pinyin contain it, in tree
-// order. The files of a folder without parent (the root's recently-used entries) are skipped.
+// Blocks whose lower-cased title contains text lower-cased, in tree order; then the other blocks
+// whose title the text spells as pinyin (PinyinQuery), in tree order. The files of a folder
+// without parent (the root's recently-used entries) are skipped.
 std::vector<LibraryNode*> FindBlocksByName(LibraryNode& node, const QString& text);
 
 } // namespace blockdock

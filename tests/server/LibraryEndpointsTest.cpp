@@ -175,8 +175,6 @@ TEST_F(LibraryEndpoints, SearchMatchesPinyinInitialsAndWholePinyin)
             EXPECT_NE(name.find(c.part), std::string::npos) << c.text << ": " << name;
         }
     }
-    const auto mixed = parse(post("/gallery/search_gallery2?search_content=" + Encode("sha fa") + "&excepts="));
-    EXPECT_FALSE(mixed.child("item"));
 }
 
 TEST_F(LibraryEndpoints, SearchResultsCarryTheirClassVersionAndAFetchableFile)

@@ -1,7 +1,8 @@
 #include "LibraryIndex.h"
 
+#include "Collation.h"
 #include "IniFile.h"
-#include "PinyinKey.h"
+#include "PinyinMatch.h"
 #include "SafeName.h"
 
 #include <algorithm>
@@ -19,10 +20,12 @@ bool IsDecimal(const std::string& text)
     return !text.empty() && text.size() <= 18 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Sub-folders or regular files of `dir`, sorted by name, with servable names only.
+// Sub-folders or regular files of `dir`, with servable names only, sorted by name as the panel
+// sorts its libraries, so that search results come in the order the panel shows blocks in.
 std::vector<fs::directory_entry> ListSorted(const fs::path& dir, bool folders, std::vector<std::string>& warnings)
 {
-    std::vector<fs::directory_entry> entries;
+    thread_local const PinyinCollator collator;
+    std::vector<std::pair<std::string, fs::directory_entry>> keyed;
     std::error_code error;
     for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
@@ -37,9 +40,14 @@ std::vector<fs::directory_entry> ListSorted(const fs::path& dir, bool folders, s
             warnings.push_back("skipped " + it->path().string() + ": name not usable in an address");
             continue;
         }
-        entries.push_back(*it);
+        keyed.emplace_back(collator.sortKey(QString::fromStdString(name)), *it);
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.path().filename() < b.second.path().filename();
+    });
+    std::vector<fs::directory_entry> entries;
+    for (auto& entry : keyed)
+        entries.push_back(std::move(entry.second));
     return entries;
 }
 
@@ -125,7 +133,7 @@ LibraryIndex LibraryIndex::Load(const fs::path& librariesDir, std::vector<std::s
                 const std::string& name = blocks[b].fileName;
                 const std::string_view title = std::string_view(name).substr(0, name.size() - 4);
                 index.titles_.push_back(AsciiLower(title));
-                index.pinyin_.push_back(PinyinKey(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()))));
+                index.pinyin_.push_back(PinyinSignature(title));
                 index.refs_.push_back({l, c, b});
             }
         }
@@ -148,7 +156,7 @@ std::vector<SearchHit> LibraryIndex::search(std::string_view text, std::size_t l
     if (text.empty())
         return hits;
     const std::string needle = AsciiLower(text);
-    const QByteArray pinyin = PinyinQuery(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const PinyinQuery pinyin(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     const auto add = [&](std::size_t i) {
         const TitleRef& ref = refs_[i];
         const Library& library = libraries_[ref.library];
@@ -160,7 +168,7 @@ std::vector<SearchHit> LibraryIndex::search(std::string_view text, std::size_t l
             add(i);
     }
     for (std::size_t i = 0; !pinyin.isEmpty() && i < titles_.size() && hits.size() < limit; ++i) {
-        if (titles_[i].find(needle) == std::string::npos && PinyinMatches(pinyin_[i], pinyin))
+        if (titles_[i].find(needle) == std::string::npos && pinyin.matches(titles_[i], pinyin_[i]))
             add(i);
     }
     return hits;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -52,9 +50,8 @@ public:
     [[nodiscard]] std::size_t blockCount() const { return titles_.size(); }
 
     // Blocks whose title (file name without ".dwg") contains `text`, ASCII letters compared
-    // without case, in catalogue order; then, when `text` is all ASCII letters, the other blocks
-    // whose pinyin initials or whole pinyin contain it, in catalogue order. At most `limit` hits.
-    // Empty text finds nothing.
+    // without case, in catalogue order; then the other blocks whose title `text` spells as pinyin
+    // (PinyinQuery), in catalogue order. At most `limit` hits. Empty text finds nothing.
     [[nodiscard]] std::vector<SearchHit> search(std::string_view text, std::size_t limit) const;
 
 private:
@@ -66,7 +63,7 @@ private:
 
     std::vector<Library> libraries_;
     std::vector<std::string> titles_;  // lower-cased titles, parallel to refs_
-    std::vector<QByteArray> pinyin_;   // PinyinKey of each title, parallel to refs_
+    std::vector<std::uint64_t> pinyin_;  // PinyinSignature of each title, parallel to refs_
     std::vector<TitleRef> refs_;
 };
 
