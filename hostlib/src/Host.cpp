@@ -223,7 +223,7 @@ bool blockdock_host::endPanel(int timeoutMs)
 {
     if (!post(PostFrame{UM_HOST_COMMAND, 2, static_cast<std::int64_t>(listener_.handle)}))
         return false;
-    if (!panel_.running())
+    if (!panel_.running() || timeoutMs == 0)
         return true;
     if (!panel_.waitForExit(timeoutMs))
         return fail("the panel did not exit within " + std::to_string(timeoutMs) + " ms");

@@ -166,9 +166,9 @@ BLOCKDOCK_HOST_API int blockdock_host_sign_in(blockdock_host *host, int32_t user
 /* Cancels a sign-in: command 5 with -1. */
 BLOCKDOCK_HOST_API int blockdock_host_cancel_sign_in(blockdock_host *host);
 /*
- * Ends the panel with command 2 and, when this host started it, waits up to timeout_ms for its
- * process to exit (panel_exited then runs before this returns). Fails when the panel did not
- * take the command or did not exit in time.
+ * Ends the panel with command 2 and, when this host started it and timeout_ms is not 0, waits up
+ * to timeout_ms for its process to exit (panel_exited then runs before this returns). Fails when
+ * the panel did not take the command or did not exit in time.
  */
 BLOCKDOCK_HOST_API int blockdock_host_end_panel(blockdock_host *host, int timeout_ms);
 

@@ -1,0 +1,92 @@
+#include "BlockInserter.h"
+
+#include "CommandLine.h"
+#include "ImportMessageBoxes.h"
+
+#include "document_interface.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+#include <chrono>
+
+namespace blockdock::librecad {
+
+namespace {
+
+// Debug lines carry a steady-clock time in ms, for bench/librecad.
+Q_LOGGING_CATEGORY(lcInsert, "blockdock.librecad", QtInfoMsg)
+
+double SteadyMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The drawing window LibreCAD hands the plugin's command: its MDI area's current window.
+QObject* CurrentDrawing(QWidget* mainWindow)
+{
+    auto* area = mainWindow ? mainWindow->findChild<QMdiArea*>() : nullptr;
+    return area ? area->currentSubWindow() : nullptr;
+}
+
+QString OneLine(QString text)
+{
+    return text.replace(u'\n', u' ').simplified();
+}
+
+} // namespace
+
+void BlockInserter::insert(Document_Interface* doc, QWidget* mainWindow, const QString& path)
+{
+    const QString title = QFileInfo(path).completeBaseName();
+    QString error;
+    const QString name = definition(doc, CurrentDrawing(mainWindow), path, error);
+    if (name.isEmpty()) {
+        WriteCommandLine(mainWindow, QStringLiteral("Blockdock：无法插入「%1」：%2（%3）").arg(title, error, path));
+        return;
+    }
+    qCDebug(lcInsert, "definition %s ready at %.3f", qUtf8Printable(name), SteadyMs());
+    WriteCommandLine(mainWindow, QStringLiteral("Blockdock：指定「%1」的插入点（右键取消）").arg(title));
+    QPointF point;
+    if (!doc->getPoint(&point, QStringLiteral("指定「%1」的插入点").arg(title))) {
+        WriteCommandLine(mainWindow, QStringLiteral("Blockdock：已取消插入「%1」").arg(title));
+        return;
+    }
+    doc->addInsert(name, point, QPointF(1.0, 1.0), 0.0);
+    WriteCommandLine(mainWindow, QStringLiteral("Blockdock：已插入「%1」于 %2, %3")
+                                     .arg(title, doc->realToStr(point.x()), doc->realToStr(point.y())));
+}
+
+QString BlockInserter::definition(Document_Interface* doc, QObject* drawing, const QString& path, QString& error)
+{
+    auto& blocks = loaded_[drawing];
+    if (drawing && blocks.isEmpty())
+        connect(drawing, &QObject::destroyed, this, [this, drawing] { loaded_.remove(drawing); });
+    const QString known = blocks.value(path);
+    // The user may have purged it since: then it is loaded again.
+    if (!known.isEmpty() && doc->getAllBlocks().contains(known))
+        return known;
+
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        error = QStringLiteral("找不到图块文件");
+        return {};
+    }
+    ImportMessageBoxes boxes;
+    const QString name = doc->addBlockfromFromdisk(path);
+    if (name.isEmpty()) {
+        // For a DWG the first box is LibreCAD's notice; a later one says why the read failed.
+        const bool notice = file.suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0;
+        error = boxes.texts().size() > (notice ? 1 : 0) ? OneLine(boxes.texts().last())
+                                                          : QStringLiteral("LibreCAD 无法读取此文件");
+        return {};
+    }
+    blocks.insert(path, name);
+    return name;
+}
+
+} // namespace blockdock::librecad
