@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ImportMessageBoxes.h"
+#include "ReadProbe.h"
 
 #include "document_interface.h"
 
@@ -76,13 +77,14 @@ QString BlockInserter::definition(Document_Interface* doc, QObject* drawing, con
         error = QStringLiteral("找不到图块文件");
         return {};
     }
+    error = WhyUnreadable(path);
+    if (!error.isEmpty())
+        return {};
     ImportMessageBoxes boxes;
     const QString name = doc->addBlockfromFromdisk(path);
     if (name.isEmpty()) {
-        // For a DWG the first box is LibreCAD's notice; a later one says why the read failed.
-        const bool notice = file.suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0;
-        error = boxes.texts().size() > (notice ? 1 : 0) ? OneLine(boxes.texts().last())
-                                                          : QStringLiteral("LibreCAD 无法读取此文件");
+        // Read by the probe but not by LibreCAD: the last box says why.
+        error = boxes.texts().isEmpty() ? QStringLiteral("LibreCAD 无法读取此文件") : OneLine(boxes.texts().last());
         return {};
     }
     blocks.insert(path, name);
