@@ -155,8 +155,10 @@ class Session:
     def type(self, text):
         self.xdotool("type", "--delay", 30, "--", text)
 
-    def screenshot(self, path, window="root"):
-        subprocess.run(["import", "-window", window, path], env=self.environment(), check=True)
+    def screenshot(self, path, window="root", crop=None):
+        """crop: "WxH+X+Y" of the screen to keep."""
+        subprocess.run(["import", "-window", window, *(["-crop", crop, "+repage"] if crop else []), path],
+                       env=self.environment(), check=True)
 
     # --- LibreCAD ---------------------------------------------------------------------------
 

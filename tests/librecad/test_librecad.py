@@ -13,6 +13,7 @@ INSERTs of it at the typed points. Leaving LibreCAD ends the panel.
 """
 
 import os
+import shutil
 import sys
 import time
 
@@ -93,6 +94,7 @@ def main(build, testdata):
         check(not os.path.lexists(alias), "the panel still runs after LibreCAD left")
         print("ok: %d inserts of one definition, the unreadable block refused, the panel ended with LibreCAD"
               % len(inserts))
+        shutil.rmtree(session.home, ignore_errors=True)
         return 0
     except Failure as failure:
         picture = os.path.join(build, "librecad-test-failure.png")
