@@ -3,29 +3,19 @@
 #include "CommandLine.h"
 #include "ImportMessageBoxes.h"
 #include "ReadProbe.h"
+#include "Trace.h"
 
 #include "document_interface.h"
 
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
 
-#include <chrono>
 
 namespace blockdock::librecad {
 
 namespace {
-
-// Debug lines carry a steady-clock time in ms, for bench/librecad.
-Q_LOGGING_CATEGORY(lcInsert, "blockdock.librecad", QtInfoMsg)
-
-double SteadyMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The drawing window LibreCAD hands the plugin's command: its MDI area's current window.
 QObject* CurrentDrawing(QWidget* mainWindow)
@@ -50,7 +40,7 @@ void BlockInserter::insert(Document_Interface* doc, QWidget* mainWindow, const Q
         WriteCommandLine(mainWindow, QStringLiteral("Blockdock：无法插入「%1」：%2（%3）").arg(title, error, path));
         return;
     }
-    qCDebug(lcInsert, "definition %s ready at %.3f", qUtf8Printable(name), SteadyMs());
+    qCDebug(lcPlugin, "definition %s ready at %.3f", qUtf8Printable(name), SteadyMs());
     WriteCommandLine(mainWindow, QStringLiteral("Blockdock：指定「%1」的插入点（右键取消）").arg(title));
     QPointF point;
     if (!doc->getPoint(&point, QStringLiteral("指定「%1」的插入点").arg(title))) {
@@ -77,7 +67,8 @@ QString BlockInserter::definition(Document_Interface* doc, QObject* drawing, con
         error = QStringLiteral("找不到图块文件");
         return {};
     }
-    error = WhyUnreadable(path);
+    error = probe_.whyUnreadable(path);
+    qCDebug(lcPlugin, "read checked at %.3f", SteadyMs());
     if (!error.isEmpty())
         return {};
     ImportMessageBoxes boxes;

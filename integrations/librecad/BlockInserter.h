@@ -3,6 +3,8 @@
 // that drawing, once per drawing window, and each insert of it is placed where the user points,
 // at scale 1 and rotation 0.
 
+#include "ReadProbe.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -23,6 +25,7 @@ private:
     QString definition(Document_Interface* doc, QObject* drawing, const QString& path, QString& error);
 
     QHash<QObject*, QHash<QString, QString>> loaded_; // drawing window -> block file -> block name
+    ReadProbe probe_;
 };
 
 } // namespace blockdock::librecad

@@ -1,6 +1,7 @@
 #include "BlockdockPlugin.h"
 
 #include "CommandLine.h"
+#include "Trace.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -58,6 +59,7 @@ void BlockdockPlugin::execComm(Document_Interface* doc, QWidget* parent, QString
 
 void BlockdockPlugin::insertRequested(const QString& path)
 {
+    qCDebug(lcPlugin, "insert request at %.3f", SteadyMs());
     // The newest request wins over one still waiting.
     pending_ = path;
     if (!inserting_)

@@ -16,7 +16,7 @@ const QString ProbeName = QStringLiteral("blockdock-librecad-probe");
 QString ProbeProgram()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&WhyUnreadable), &info) && info.dli_fname) {
+    if (dladdr(reinterpret_cast<void*>(&ProbeProgram), &info) && info.dli_fname) {
         const QString beside = QFileInfo(QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath()).path() +
                                u'/' + ProbeName;
         if (QFileInfo(beside).isExecutable())
@@ -25,9 +25,7 @@ QString ProbeProgram()
     return QStringLiteral(BLOCKDOCK_PROBE_DIR "/") + ProbeName;
 }
 
-} // namespace
-
-QString WhyUnreadable(const QString& path)
+QString RunProbe(const QString& path)
 {
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
@@ -54,6 +52,19 @@ QString WhyUnreadable(const QString& path)
     default:
         return QStringLiteral("LibreCAD 读不了这个图纸（%1）").arg(QString::fromLocal8Bit(probe.readAll()).trimmed());
     }
+}
+
+} // namespace
+
+QString ReadProbe::whyUnreadable(const QString& path)
+{
+    const QFileInfo file(path);
+    const Answer known = answers_.value(path);
+    if (known.size == file.size() && known.modified == file.lastModified())
+        return known.why;
+    Answer answer{file.size(), file.lastModified(), RunProbe(path)};
+    answers_.insert(path, answer);
+    return answer.why;
 }
 
 } // namespace blockdock::librecad

@@ -186,8 +186,11 @@ class Session:
         return self.wait_window("^Plinthos")
 
     def enter_point(self, x, y):
-        """Answers LibreCAD's point prompt in its command line, as a user typing coordinates."""
+        """Answers LibreCAD's point prompt in its command line, as a user typing coordinates.
+        Ctrl+M puts the keyboard there first: keys LibreCAD forwards to it may lose the first."""
         self.focus_librecad()
+        self.keys("ctrl+m")
+        time.sleep(0.2)
         self.type("%s,%s" % (x, y))
         self.keys("Return")
 
