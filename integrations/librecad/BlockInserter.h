@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 #pragma once
 // Puts a block drawing into the drawing open in LibreCAD: the file becomes a block definition of
 // that drawing, once per drawing window, and each insert of it is placed where the user points,

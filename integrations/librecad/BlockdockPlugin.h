@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 #pragma once
 // The LibreCAD plugin: its menu entry "Blockdock 图库" starts or shows the panel, and the panel's
 // insert requests put blocks into the drawing open in LibreCAD.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 #pragma once
 // Lines in LibreCAD's command line history. The plugin interface has no call for it, so the line
 // goes to the public appendHistory slot of LibreCAD's command widget, found by its class name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 // blockdock-librecad-probe FILE: reads a drawing with LibreCAD's own reader (libdxfrw, built from
 // the same source package as the installed LibreCAD) and says whether LibreCAD can read it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 #pragma once
 // The user the plugin signs in when the panel asks: LibreCAD has no user account, so it is taken
 // from the [host] section of the panel's own settings file:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 #pragma once
 // LibreCAD shows message boxes while it reads a drawing: "DWG support is not complete!" before
 // every DWG, and an error box, or the question whether to open a partly read drawing, when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 #pragma once
 // LibreCAD's end of the host link, on the host library: its window, the panel it starts or
 // shows, the panel's requests brought into LibreCAD's event loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 #include "ReadProbe.h"
 
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 #pragma once
 // Asks blockdock-librecad-probe, in a process of its own, whether LibreCAD can read a drawing
 // (see DrawingProbe.cpp for why the plugin never hands LibreCAD one it cannot).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 #pragma once
 // The plugin's debug lines, off unless QT_LOGGING_RULES="blockdock.librecad.debug=true". They
 // carry steady-clock times in ms, which bench/librecad reads.

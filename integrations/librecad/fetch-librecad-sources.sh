@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later (see COPYING beside this file)
 # Puts LibreCAD's plugin interface headers (qc_plugininterface.h, document_interface.h) and the
 # sources of its drawing reader (libdxfrw, for the probe) into OUT_DIR, taken from Debian's
 # librecad source package of the very version installed, through apt-get source
