@@ -177,13 +177,38 @@ class Session:
             time.sleep(0.05)
         raise Failure("LibreCAD never wrote %r; its log:\n%s" % (pattern, self.log()[start:]))
 
+    def menu(self, menu, item, until, timeout):
+        """Picks a menu entry by keyboard until until() gives a result. The panel may take the
+        keyboard back while it shows itself again (after a sign-in, say): then the menu never
+        opened, and it is asked for again."""
+        for attempt in range(3):
+            self.focus_librecad()
+            self.keys(menu)
+            time.sleep(0.5)
+            self.keys(item)
+            try:
+                return until(timeout)
+            except Failure:
+                if attempt == 2:
+                    raise
+                self.keys("Escape")
+
     def open_panel_from_menu(self):
         """Plugins → "Blockdock 图库" (the plugin from ~/.librecad/plugins comes first)."""
-        self.focus_librecad()
-        self.keys("alt+u")
-        time.sleep(0.5)
-        self.keys("Return")
-        return self.wait_window("^Plinthos")
+        return self.menu("alt+u", "Return", lambda timeout: self.wait_window("^Plinthos", timeout), 15)
+
+    def panel_pids(self):
+        """The panel processes LibreCAD started and that still run."""
+        pids = []
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parent = f.read().rsplit(")", 1)[1].split()[1]
+                if parent == str(self.librecad.pid) and os.path.realpath("/proc/%s/exe" % entry) == os.path.realpath(self.panel):
+                    pids.append(int(entry))
+            except (OSError, IndexError, ValueError):
+                pass
+        return pids
 
     def enter_point(self, x, y):
         """Answers LibreCAD's point prompt in its command line, as a user typing coordinates.
@@ -198,11 +223,7 @@ class Session:
         """File → Save as..., in LibreCAD's own file dialog, whose first file type is DXF."""
         if os.path.exists(path):
             os.remove(path)
-        self.focus_librecad()
-        self.keys("alt+f")
-        time.sleep(0.5)
-        self.keys("a")
-        dialog = self.wait_window("^Save .*As")
+        dialog = self.menu("alt+f", "a", lambda timeout: self.wait_window("^Save .*As", timeout), 5)
         time.sleep(0.5)
         self.xdotool("windowfocus", "--sync", dialog[0])
         self.type(path)
@@ -221,11 +242,12 @@ class Session:
 
     def quit(self, timeout=30):
         """File → Quit; LibreCAD ends, and with it the panel it started."""
-        self.focus_librecad()
-        self.keys("alt+f")
-        time.sleep(0.5)
-        self.keys("q")
-        self.librecad.wait(timeout)
+        def ended(timeout):
+            try:
+                return self.librecad.wait(timeout)
+            except subprocess.TimeoutExpired:
+                raise Failure("LibreCAD did not quit")
+        self.menu("alt+f", "q", ended, timeout)
 
 
 def inserts_and_blocks(dxf_path):

@@ -3,7 +3,8 @@
 plugin and the panel from the build tree.
 
 The panel is opened from LibreCAD's Plugins menu; a real drawing is double-clicked in the panel,
-its insertion point typed into LibreCAD's command line, and the same again at another point; an
+its insertion point typed into LibreCAD's command line, and the same again at another point,
+with the panel killed while LibreCAD waits for that point. The menu starts a new panel; an
 unreadable block is double-clicked; the favourites tab makes the panel ask for a sign-in, which
 the plugin answers from the [host] section of the panel's settings. The drawing is saved as DXF
 and read back with ezdxf: one block definition holding the drawing's line and circle, two
@@ -14,6 +15,7 @@ INSERTs of it at the typed points. Leaving LibreCAD ends the panel.
 
 import os
 import shutil
+import signal
 import sys
 import time
 
@@ -53,12 +55,15 @@ def main(build, testdata):
         session.start_display()
         session.start_librecad()
 
-        _, wx, wy, _, _ = session.open_panel_from_menu()
-        time.sleep(1)
-        session.click(wx + px(60), wy + px(76) + 2 * (px(28) + 1) + px(14))   # the library's tab
-        time.sleep(1)
+        def open_library():
+            _, wx, wy, _, _ = session.open_panel_from_menu()
+            time.sleep(1)
+            session.click(wx + px(60), wy + px(76) + 2 * (px(28) + 1) + px(14))   # the library's tab
+            time.sleep(1)
+            return wx, wy
+
+        wx, wy = open_library()
         first = (wx + px(207), wy + px(112))                                  # the grid's first block
-        second = (wx + px(355), wy + px(112))
 
         block = os.path.splitext(DRAWING)[0]
         points = [(120, 80), (-40.5, 30)]
@@ -66,11 +71,19 @@ def main(build, testdata):
             start = len(session.log())
             session.click(*first, repeat=2)
             session.wait_log("指定「%s」的插入点" % block, start)
+            if (x, y) == points[-1]:
+                panels = session.panel_pids()
+                check(len(panels) == 1, "LibreCAD runs %d panels" % len(panels))
+                os.kill(panels[0], signal.SIGKILL)
+                session.wait_log("Blockdock 图库意外退出", start)
             session.enter_point(x, y)
             session.wait_log("已插入「%s」" % block, start)
 
+        check(session.panel_pids() == [], "the killed panel is still there")
+        wx, wy = open_library()
+        check(len(session.panel_pids()) == 1, "the menu did not start a new panel")
         start = len(session.log())
-        session.click(*second, repeat=2)
+        session.click(wx + px(355), wy + px(112), repeat=2)                   # the second block
         session.wait_log("无法插入「unreadable」：LibreCAD 读不了这个图纸", start)
         time.sleep(0.5)
         session.check_alive()
