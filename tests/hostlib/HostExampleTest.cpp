@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -126,7 +127,8 @@ TEST(HostExample, StartsThePanelTakesAnInsertAnswersASignInAndEndsThePanel)
     // The user opens the library and double-clicks its first block; both may come before the
     // panel has loaded its libraries, and then are repeated.
     QString line;
-    for (int attempt = 0; attempt < 50 && line.isEmpty(); ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * Patience);
+    while (line.isEmpty() && std::chrono::steady_clock::now() < deadline) {
         ASSERT_TRUE(link.sendCopyData(panel, 412, QStringLiteral("门窗")).has_value());
         ASSERT_TRUE(link.post(panel, Message{UM_PANEL_ACTION, 3, 0}));
         line = example.nextLine(300);
