@@ -11,13 +11,23 @@ packages=(
   libminizip-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   wrk nginx openssl time zip fonts-wqy-microhei xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps imagemagick unzip curl
+  librecad qtbase5-dev dpkg-dev python3-ezdxf
 )
+
+# The LibreCAD plugin is built against the plugin headers of the installed LibreCAD, which the
+# build takes from Debian's librecad source package (integrations/librecad): apt-get source needs
+# a deb-src entry. Only that package's source is ever fetched through it.
+source_list=/etc/apt/sources.list.d/blockdock-librecad-src.sources
+needs_source_entry=false
+if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  needs_source_entry=true
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ "$needs_source_entry" = false ] && exit 0
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -29,9 +39,17 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   sudo=(sudo)
 fi
-echo "Installing: ${missing[*]}"
+if [ "$needs_source_entry" = true ]; then
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "Adding a deb-src entry for Debian $codename ($source_list), for librecad's source"
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$codename" | "${sudo[@]}" tee "$source_list" >/dev/null
+fi
 "${sudo[@]}" apt-get update
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 
 # Debian starts the nginx it installs as a web server on port 80; the tests start nginx of their
 # own, so a service installed here is stopped and disabled again.

@@ -9,7 +9,6 @@ using namespace tinydraft;
 
 namespace {
 
-const QString Token = QStringLiteral("Tq7VbK2mPz9RwX4");
 
 std::variant<HostOptions, HelpRequested, OptionError> parse(QStringList args)
 {
@@ -29,7 +28,7 @@ TEST_P(LaunchRecord, IsBuiltFromTheOptions)
 {
     const auto parsed = parse(GetParam().args);
     ASSERT_TRUE(std::holds_alternative<HostOptions>(parsed));
-    EXPECT_EQ(LaunchArgument(std::get<HostOptions>(parsed), 1234, Token), GetParam().argument);
+    EXPECT_EQ(LaunchArgument(std::get<HostOptions>(parsed), 1234), GetParam().argument);
 }
 
 INSTANTIATE_TEST_SUITE_P(

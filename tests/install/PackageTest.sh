@@ -30,6 +30,22 @@ for package in libqt6widgets6 libpugixml1v5 libcurl4 libminizip1 qt6-qpa-plugins
 done
 [[ "$depends" != *-dev* ]] || fail "Depends names a build package: $depends"
 "$usr/bin/blockdock" --version | grep -qx "blockdock [0-9][0-9.]*" || fail "blockdock --version"
+[ -f "$usr/lib/libblockdock-host.so.1" ] || fail "the package lacks the host library"
+
+# The LibreCAD plugin's package, when this build has the plugin: the plugin in the folder Debian's
+# LibreCAD loads plugins from, finding the host library of the main package; its probe outside it.
+if grep -q '^BLOCKDOCK_LIBRECAD:BOOL=ON' "$build/CMakeCache.txt"; then
+  plugin_deb=$(ls "$scratch"/package/blockdock-librecad_*.deb)
+  dpkg-deb -x "$plugin_deb" "$scratch/root"
+  [ -s "$usr/lib/librecad/libblockdock-librecad.so" ] || fail "the plugin package lacks the plugin"
+  [ -x "$usr/libexec/blockdock/blockdock-librecad-probe" ] || fail "the plugin package lacks the probe"
+  [ "$(ls "$usr/lib/librecad")" = libblockdock-librecad.so ] || fail "more than the plugin in LibreCAD's plugin folder"
+  ! ldd "$usr/lib/librecad/libblockdock-librecad.so" | grep -q "not found" || fail "the plugin misses a library"
+  plugin_depends=$(dpkg-deb -f "$plugin_deb" Depends)
+  for package in librecad blockdock libqt5widgets5; do
+    [[ "$plugin_depends" == *"$package "* ]] || fail "the plugin's Depends lacks $package: $plugin_depends"
+  done
+fi
 
 # A scratch home whose server root refuses at once, so the chooser comes up without a catalogue.
 home=$scratch/home

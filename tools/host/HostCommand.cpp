@@ -37,7 +37,127 @@ CommandError usage(const QString& command, const char* arguments)
     return CommandError{QStringLiteral("usage: %1 %2").arg(command, QString::fromLatin1(arguments))};
 }
 
+
+// A stdin line split after its command's name: the rest of the line as it stands (texts keep
+// their blanks) and the rest's words.
+struct CommandLine {
+    QString name;
+    QString rest;
+    QStringList words;
+};
+
+std::optional<CommandLine> SplitLine(const QString& line)
+{
+    QString text = line;
+    while (text.endsWith(u'\r') || text.endsWith(u'\n'))
+        text.chop(1);
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    text.remove(0, start);
+    if (text.isEmpty() || text.startsWith(u'#'))
+        return std::nullopt;
+    const qsizetype blank = text.indexOf(u' ');
+    CommandLine parts;
+    parts.name = blank < 0 ? text : text.left(blank);
+    parts.rest = blank < 0 ? QString() : text.mid(blank + 1);
+    parts.words = parts.rest.split(u' ', Qt::SkipEmptyParts);
+    return parts;
+}
+
+HostCommand ParseUser(const CommandLine& c)
+{
+    const auto n = c.words.size() == 1 ? number(c.words[0]) : std::nullopt;
+    if (!n)
+        return usage(c.name, "N");
+    return HostCommandMessage{5, *n};
+}
+
+HostCommand ParseCommand(const CommandLine& c)
+{
+    const auto commandCode = !c.words.isEmpty() && c.words.size() <= 2 ? code(c.words[0]) : std::nullopt;
+    const auto lParam = c.words.size() == 2 ? number(c.words[1]) : std::nullopt;
+    if (!commandCode || (c.words.size() == 2 && !lParam))
+        return usage(c.name, "CODE [LPARAM]");
+    return HostCommandMessage{*commandCode, lParam};
+}
+
+HostCommand ParseIdentity(const CommandLine& c)
+{
+    if (c.words.size() != 2 || !number(c.words[0]))
+        return usage(c.name, "N TOKEN");
+    return CopyDataMessage{416, c.words[0] + QStringLiteral("&^&") + c.words[1]};
+}
+
+HostCommand ParseCopyData(const CommandLine& c)
+{
+    const qsizetype space = c.rest.indexOf(u' ');
+    const auto copyCode = code(space < 0 ? c.rest : c.rest.left(space));
+    if (!copyCode)
+        return usage(c.name, "CODE [TEXT]");
+    return CopyDataMessage{*copyCode, space < 0 ? QString() : c.rest.mid(space + 1)};
+}
+
+HostCommand ParsePost(const CommandLine& c)
+{
+    const auto id = c.words.size() == 3 ? code(c.words[0]) : std::nullopt;
+    const auto w = c.words.size() == 3 ? number(c.words[1]) : std::nullopt;
+    const auto l = c.words.size() == 3 ? number(c.words[2]) : std::nullopt;
+    if (!id || !w || !l)
+        return usage(c.name, "ID WPARAM LPARAM");
+    return RawPost{blockdock::Message{*id, static_cast<std::uint64_t>(*w), *l}};
+}
+
+// Commands without arguments that the host answers itself.
+std::optional<HostCommand> LocalQuery(const QString& name)
+{
+    if (name == QLatin1String("alive"))
+        return AliveQuery{};
+    if (name == QLatin1String("help"))
+        return HelpQuery{};
+    if (name == QLatin1String("quit"))
+        return Quit{};
+    return std::nullopt;
+}
+
 } // namespace
+
+HostCommand ParseHostCommand(const QString& line)
+{
+    const auto parts = SplitLine(line);
+    if (!parts)
+        return Nothing{};
+    const CommandLine& c = *parts;
+
+    static const QHash<QString, std::uint32_t> hostCommands{{QStringLiteral("favourites"), 0},
+                                                            {QStringLiteral("show"), 1},
+                                                            {QStringLiteral("end"), 2},
+                                                            {QStringLiteral("hide"), 3},
+                                                            {QStringLiteral("clear-oper"), 4},
+                                                            {QStringLiteral("sign-out"), 6}};
+    static const QHash<QString, std::uint32_t> copyData{{QStringLiteral("reload"), 411},
+                                                        {QStringLiteral("open"), 412},
+                                                        {QStringLiteral("oper"), 413},
+                                                        {QStringLiteral("search"), 414},
+                                                        {QStringLiteral("token"), 415}};
+    static const QHash<QString, HostCommand (*)(const CommandLine&)> withArguments{
+        {QStringLiteral("user"), ParseUser},         {QStringLiteral("command"), ParseCommand},
+        {QStringLiteral("identity"), ParseIdentity}, {QStringLiteral("copydata"), ParseCopyData},
+        {QStringLiteral("post"), ParsePost}};
+
+    if (hostCommands.contains(c.name)) {
+        if (!c.words.isEmpty())
+            return usage(c.name, "(no arguments)");
+        return HostCommandMessage{hostCommands.value(c.name), std::nullopt};
+    }
+    if (copyData.contains(c.name))
+        return CopyDataMessage{copyData.value(c.name), c.rest};
+    if (const auto parse = withArguments.value(c.name))
+        return parse(c);
+    if (auto query = LocalQuery(c.name))
+        return c.words.isEmpty() ? *query : usage(c.name, "(no arguments)");
+    return CommandError{QStringLiteral("unknown command: %1 (try help)").arg(c.name)};
+}
 
 QString CommandHelp()
 {
@@ -63,87 +183,6 @@ QString CommandHelp()
 Texts run to the end of the line and keep their blanks. Blank lines and lines starting with #
 are skipped.
 )");
-}
-
-HostCommand ParseHostCommand(const QString& line)
-{
-    QString text = line;
-    while (text.endsWith(u'\r') || text.endsWith(u'\n'))
-        text.chop(1);
-    qsizetype start = 0;
-    while (start < text.size() && text[start].isSpace())
-        ++start;
-    text.remove(0, start);
-    if (text.isEmpty() || text.startsWith(u'#'))
-        return Nothing{};
-    // Texts keep their blanks: everything after the blank that ends the command's name.
-    const qsizetype blank = text.indexOf(u' ');
-    const QString name = blank < 0 ? text : text.left(blank);
-    const QString rest = blank < 0 ? QString() : text.mid(blank + 1);
-    const QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
-
-    static const QHash<QString, std::uint32_t> hostCommands{{QStringLiteral("favourites"), 0},
-                                                            {QStringLiteral("show"), 1},
-                                                            {QStringLiteral("end"), 2},
-                                                            {QStringLiteral("hide"), 3},
-                                                            {QStringLiteral("clear-oper"), 4},
-                                                            {QStringLiteral("sign-out"), 6}};
-    static const QHash<QString, std::uint32_t> copyData{{QStringLiteral("reload"), 411},
-                                                        {QStringLiteral("open"), 412},
-                                                        {QStringLiteral("oper"), 413},
-                                                        {QStringLiteral("search"), 414},
-                                                        {QStringLiteral("token"), 415}};
-
-    if (hostCommands.contains(name)) {
-        if (!words.isEmpty())
-            return usage(name, "(no arguments)");
-        return HostCommandMessage{hostCommands.value(name), std::nullopt};
-    }
-    if (copyData.contains(name))
-        return CopyDataMessage{copyData.value(name), rest};
-    if (name == QLatin1String("user")) {
-        const auto n = words.size() == 1 ? number(words[0]) : std::nullopt;
-        if (!n)
-            return usage(name, "N");
-        return HostCommandMessage{5, *n};
-    }
-    if (name == QLatin1String("command")) {
-        const auto c = !words.isEmpty() && words.size() <= 2 ? code(words[0]) : std::nullopt;
-        const auto l = words.size() == 2 ? number(words[1]) : std::nullopt;
-        if (!c || (words.size() == 2 && !l))
-            return usage(name, "CODE [LPARAM]");
-        return HostCommandMessage{*c, l};
-    }
-    if (name == QLatin1String("identity")) {
-        if (words.size() != 2 || !number(words[0]))
-            return usage(name, "N TOKEN");
-        return CopyDataMessage{416, words[0] + QStringLiteral("&^&") + words[1]};
-    }
-    if (name == QLatin1String("copydata")) {
-        const qsizetype space = rest.indexOf(u' ');
-        const auto c = code(space < 0 ? rest : rest.left(space));
-        if (!c)
-            return usage(name, "CODE [TEXT]");
-        return CopyDataMessage{*c, space < 0 ? QString() : rest.mid(space + 1)};
-    }
-    if (name == QLatin1String("post")) {
-        const auto id = words.size() == 3 ? code(words[0]) : std::nullopt;
-        const auto w = words.size() == 3 ? number(words[1]) : std::nullopt;
-        const auto l = words.size() == 3 ? number(words[2]) : std::nullopt;
-        if (!id || !w || !l)
-            return usage(name, "ID WPARAM LPARAM");
-        return RawPost{blockdock::Message{*id, static_cast<std::uint64_t>(*w), *l}};
-    }
-    if (!words.isEmpty() &&
-        (name == QLatin1String("alive") || name == QLatin1String("help") || name == QLatin1String("quit")))
-        return usage(name, "(no arguments)");
-    if (name == QLatin1String("alive"))
-        return AliveQuery{};
-    if (name == QLatin1String("help"))
-        return HelpQuery{};
-    if (name == QLatin1String("quit"))
-        return Quit{};
-    return CommandError{QStringLiteral("unknown command: %1 (try help)").arg(name)};
 }
 
 } // namespace tinydraft

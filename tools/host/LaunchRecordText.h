@@ -1,5 +1,5 @@
 #pragma once
-// The launch record as the host writes it on the panel's command line.
+// The panel's argument as tinydraft-host's options ask for it.
 
 #include "HostOptions.h"
 
@@ -10,9 +10,8 @@
 
 namespace tinydraft {
 
-// The panel's one argument, or nullopt when the panel starts without one (--no-record).
-// A built record reads ,run flag="TOKEN" ... hwnd="N" .../. : each '<' written as a comma and
-// each '>' as a full stop. Values are written as given (a full stop in one stays a full stop).
-std::optional<QString> LaunchArgument(const HostOptions& options, std::uint64_t hostWindow, const QString& launchToken);
+// The launch record for hostWindow (built by the host library), the raw text of --raw-record, or
+// nullopt with --no-record. --wrong-token changes the token's last character.
+std::optional<QString> LaunchArgument(const HostOptions& options, std::uint64_t hostWindow);
 
 } // namespace tinydraft

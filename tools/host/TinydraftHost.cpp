@@ -4,110 +4,125 @@
 #include "LaunchRecordText.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace tinydraft {
 
-using blockdock::Message;
-using blockdock::UM_HOST_COMMAND;
-using blockdock::UM_HOST_REQUEST;
-using blockdock::WindowHandle;
-
 namespace {
 
-const QString PanelAlias = QStringLiteral("panel");
-
-QJsonValue json(WindowHandle handle)
+QJsonValue json(std::uint64_t handle)
 {
     return QJsonValue(static_cast<qint64>(handle));
 }
 
+TinydraftHost& self(void* context)
+{
+    return *static_cast<TinydraftHost*>(context);
+}
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
 } // namespace
 
-TinydraftHost::TinydraftHost(HostOptions options, QString runtimeDir, QString launchToken)
-    : options_(std::move(options)),
-      folder_(std::move(runtimeDir)),
-      launchToken_(std::move(launchToken)),
-      stdinNotifier_(STDIN_FILENO, QSocketNotifier::Read)
+TinydraftHost::TinydraftHost(HostOptions options)
+    : options_(std::move(options)), stdinNotifier_(STDIN_FILENO, QSocketNotifier::Read)
 {
     stdinNotifier_.setEnabled(false);
     connect(&stdinNotifier_, &QSocketNotifier::activated, this, &TinydraftHost::readStdin);
-    panelLookup_.setInterval(50);
-    connect(&panelLookup_, &QTimer::timeout, this, &TinydraftHost::lookForPanelWindow);
-    // The panel's stdout goes to our stderr, so stdout carries nothing but our JSON lines.
-    panel_.setProcessChannelMode(QProcess::ForwardedChannels);
-    panel_.setChildProcessModifier([] { ::dup2(STDERR_FILENO, STDOUT_FILENO); });
-    connect(&panel_, &QProcess::started, this,
-            [this] { print({{"event", "started"}, {"pid", static_cast<qint64>(panel_.processId())}}); });
-    connect(&panel_, &QProcess::finished, this,
-            [this](int exitCode, QProcess::ExitStatus status) { panelEnded(exitCode, status == QProcess::CrashExit); });
-    connect(&panel_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            print({{"event", "error"}, {"message", QStringLiteral("cannot start the panel: %1").arg(panel_.errorString())}});
-            panelEnded(1, true);
-        }
-    });
 }
 
 TinydraftHost::~TinydraftHost()
 {
-    // First, so no link thread is inside a handler while the members it uses go away.
-    window_.reset();
+    // The panel, if it runs, keeps running.
+    blockdock_host_close(host_);
+}
+
+blockdock_host_callbacks TinydraftHost::Callbacks()
+{
+    blockdock_host_callbacks c{};
+    c.request = [](blockdock_host*, void* context, const blockdock_request* request) {
+        self(context).received(*request);
+    };
+    c.message = [](blockdock_host*, void* context, uint32_t id, uint64_t wParam, int64_t lParam) {
+        self(context).print({{"event", "message"},
+                             {"id", qint64(id)},
+                             {"wParam", qint64(wParam)},
+                             {"lParam", qint64(lParam)}});
+    };
+    c.window_text = [](blockdock_host*, void* context, const char* text) {
+        self(context).print({{"event", "window-text"}, {"text", QString::fromUtf8(text)}});
+    };
+    c.copy_data = [](blockdock_host*, void* context, uint64_t sender, uint32_t code, const char* text) {
+        self(context).print({{"event", "copy-data"}, {"sender", json(sender)}, {"code", qint64(code)}, {"text", QString::fromUtf8(text)}});
+        return 0;
+    };
+    c.panel_window = [](blockdock_host*, void* context, uint64_t window) {
+        self(context).print({{"event", "panel-window"}, {"panelWindow", json(window)}});
+    };
+    c.panel_exited = [](blockdock_host*, void* context, int exitCode, int crashed) {
+        self(context).panelEnded(exitCode, crashed != 0);
+    };
+    c.log = [](blockdock_host*, void*, const char* line) { std::fprintf(stderr, "tinydraft-host: %s\n", line); };
+    return c;
 }
 
 bool TinydraftHost::start()
 {
-    blockdock::HostLinkHandlers handlers;
-    handlers.textSet = [this](const QString& text) {
-        {
-            const std::lock_guard lock(textMutex_);
-            hostText_ = text;
-        }
-        QMetaObject::invokeMethod(this, [this, text] { print({{"event", "window-text"}, {"text", text}}); },
-                                  Qt::QueuedConnection);
-    };
-    handlers.posted = [this](const Message& message) {
-        QString text;
-        {
-            const std::lock_guard lock(textMutex_);
-            text = hostText_;
-        }
-        QMetaObject::invokeMethod(this, [this, message, text] { received(message, text); }, Qt::QueuedConnection);
-    };
-    handlers.copyData = [this](WindowHandle sender, std::uint32_t code, const QString& text) {
+    blockdock_host_callbacks callbacks = Callbacks();
+    callbacks.context = this;
+    host_ = blockdock_host_open(&callbacks, sizeof callbacks);
+    if (!host_) {
+        print({{"event", "error"}, {"message", QStringLiteral("cannot open the host window: %1").arg(text(std::strerror(errno)))}});
+        return false;
+    }
+    linkNotifier_ = std::make_unique<QSocketNotifier>(blockdock_host_fd(host_), QSocketNotifier::Read);
+    connect(linkNotifier_.get(), &QSocketNotifier::activated, this, [this] { blockdock_host_dispatch(host_); });
+
+    const QJsonObject ready{{"event", "ready"},
+                            {"hostWindow", json(blockdock_host_window(host_))},
+                            {"runtimeDir", text(blockdock_host_runtime_dir(host_))}};
+    if (options_.startPanel) {
+        // From the event loop, so that a panel that cannot start ends the host like one that exits.
         QMetaObject::invokeMethod(
             this,
-            [this, sender, code, text] {
-                print({{"event", "copy-data"}, {"sender", json(sender)}, {"code", qint64(code)}, {"text", text}});
+            [this, ready] {
+                startPanel(ready);
+                stdinNotifier_.setEnabled(!finished_);
             },
             Qt::QueuedConnection);
-        return false;
-    };
-    window_ = blockdock::HostLinkWindow::open(folder_, std::move(handlers));
-    if (!window_) {
-        print({{"event", "error"}, {"message", QStringLiteral("cannot open the host window in %1").arg(folder_)}});
-        return false;
-    }
-    link_ = std::make_unique<blockdock::HostLink>(folder_, window_->handle());
-
-    QJsonObject ready{{"event", "ready"}, {"hostWindow", json(window_->handle())}, {"runtimeDir", folder_}};
-    if (options_.startPanel) {
-        const auto argument = LaunchArgument(options_, window_->handle(), launchToken_);
-        ready.insert("panel", options_.panelPath);
-        ready.insert("record", argument ? QJsonValue(*argument) : QJsonValue());
-        print(ready);
-        panelRunning_ = true;
-        panelLookup_.start();
-        panel_.start(options_.panelPath, argument ? QStringList{*argument} : QStringList{});
     } else {
         print(ready);
-        lookForPanelWindow();
+        blockdock_host_panel_window(host_);
+        stdinNotifier_.setEnabled(true);
     }
-    stdinNotifier_.setEnabled(true);
     return true;
+}
+
+void TinydraftHost::startPanel(QJsonObject ready)
+{
+    const auto argument = LaunchArgument(options_, blockdock_host_window(host_));
+    ready.insert("panel", options_.panelPath);
+    ready.insert("record", argument ? QJsonValue(*argument) : QJsonValue());
+    print(ready);
+    // The panel's stdout goes to our stderr, so stdout carries nothing but our JSON lines.
+    const QByteArray program = options_.panelPath.toUtf8();
+    const QByteArray record = argument.value_or(QString()).toUtf8();
+    if (blockdock_host_start_panel_with(host_, program.constData(), argument ? record.constData() : nullptr,
+                                        BLOCKDOCK_LAUNCH_STDOUT_TO_STDERR) != 0) {
+        print({{"event", "error"}, {"message", QStringLiteral("cannot start the panel: %1").arg(text(blockdock_host_error(host_)))}});
+        panelRunning_ = true;
+        panelEnded(1, true);
+        return;
+    }
+    panelRunning_ = true;
+    print({{"event", "started"}, {"pid", blockdock_host_panel_pid(host_)}});
 }
 
 void TinydraftHost::print(QJsonObject event)
@@ -117,41 +132,29 @@ void TinydraftHost::print(QJsonObject event)
     std::fflush(stdout);
 }
 
-void TinydraftHost::received(const Message& message, const QString& hostText)
+void TinydraftHost::received(const blockdock_request& request)
 {
-    if (message.id != UM_HOST_REQUEST) {
-        print({{"event", "message"},
-               {"id", qint64(message.id)},
-               {"wParam", qint64(message.wParam)},
-               {"lParam", qint64(message.lParam)},
-               {"hostText", hostText}});
-        return;
-    }
-    const WindowHandle panel = message.wParam;
-    adoptPanelWindow(panel);
     print({{"event", "request"},
-           {"code", qint64(message.lParam)},
-           {"meaning", RequestMeaning(message.lParam)},
-           {"panelWindow", json(panel)},
-           {"hostText", hostText}});
-    if (message.lParam == 12 || message.lParam == 13)
-        answerSignIn(message.lParam, panel);
+           {"code", qint64(request.code)},
+           {"meaning", RequestMeaning(request.code)},
+           {"panelWindow", json(request.panel_window)},
+           {"hostText", text(request.host_text)}});
+    if (request.code == BLOCKDOCK_REQUEST_SIGN_IN || request.code == BLOCKDOCK_REQUEST_FEEDBACK)
+        answerSignIn(request.code, request.panel_window);
 }
 
-void TinydraftHost::answerSignIn(std::int64_t code, WindowHandle panel)
+void TinydraftHost::answerSignIn(std::int64_t code, std::uint64_t panel)
 {
     QJsonObject event{{"event", "sign-in-answer"}, {"code", qint64(code)}, {"panelWindow", json(panel)}};
     switch (options_.signIn) {
-    case SignInAnswer::User: {
-        const auto result = link_->sendCopyData(panel, 416, QString::number(options_.user) + "&^&" + options_.token);
+    case SignInAnswer::User:
         event.insert("answer", "user");
         event.insert("user", options_.user);
-        event.insert("delivered", result.has_value());
+        event.insert("delivered", blockdock_host_sign_in(host_, options_.user, options_.token.toUtf8().constData()) == 0);
         break;
-    }
     case SignInAnswer::Cancel:
         event.insert("answer", "cancel");
-        event.insert("delivered", link_->post(panel, Message{UM_HOST_COMMAND, 5, -1}));
+        event.insert("delivered", blockdock_host_cancel_sign_in(host_) == 0);
         break;
     case SignInAnswer::Ignore:
         event.insert("answer", "ignore");
@@ -190,8 +193,8 @@ void TinydraftHost::runLine(const QString& line)
     if (const auto* error = std::get_if<CommandError>(&command)) {
         print({{"event", "error"}, {"message", error->message}});
     } else if (std::holds_alternative<AliveQuery>(command)) {
-        const WindowHandle panel = panelWindow();
-        print({{"event", "alive"}, {"panelWindow", json(panel)}, {"alive", link_->isWindow(panel)}});
+        const std::uint64_t panel = blockdock_host_panel_window(host_);
+        print({{"event", "alive"}, {"panelWindow", json(panel)}, {"alive", blockdock_host_is_window(host_, panel) != 0}});
     } else if (std::holds_alternative<HelpQuery>(command)) {
         print({{"event", "help"}, {"text", CommandHelp()}});
     } else if (std::holds_alternative<Quit>(command)) {
@@ -203,49 +206,27 @@ void TinydraftHost::runLine(const QString& line)
 
 void TinydraftHost::send(const QString& name, const HostCommand& command)
 {
-    const WindowHandle panel = panelWindow();
-    QJsonObject event{{"event", "sent"}, {"command", name}, {"panelWindow", json(panel)}};
+    QJsonObject event{{"event", "sent"}, {"command", name}, {"panelWindow", json(blockdock_host_panel_window(host_))}};
     if (const auto* copy = std::get_if<CopyDataMessage>(&command)) {
-        const auto result = link_->sendCopyData(panel, copy->code, copy->text);
+        int result = 0;
+        const bool delivered = blockdock_host_copy_data(host_, copy->code, copy->text.toUtf8().constData(), &result) == 0;
         event.insert("code", qint64(copy->code));
         event.insert("text", copy->text);
-        event.insert("delivered", result.has_value());
-        event.insert("result", result ? QJsonValue(*result) : QJsonValue());
+        event.insert("delivered", delivered);
+        event.insert("result", delivered ? QJsonValue(result != 0) : QJsonValue());
     } else {
-        Message message;
+        blockdock::Message message;
         if (const auto* host = std::get_if<HostCommandMessage>(&command))
-            message = Message{UM_HOST_COMMAND, host->code,
-                              host->lParam.value_or(static_cast<std::int64_t>(window_->handle()))};
+            message = {blockdock::UM_HOST_COMMAND, host->code,
+                       host->lParam.value_or(static_cast<std::int64_t>(blockdock_host_window(host_)))};
         else
             message = std::get<RawPost>(command).message;
         event.insert("id", qint64(message.id));
         event.insert("wParam", qint64(message.wParam));
         event.insert("lParam", qint64(message.lParam));
-        event.insert("delivered", link_->post(panel, message));
+        event.insert("delivered", blockdock_host_post(host_, message.id, message.wParam, message.lParam) == 0);
     }
     print(event);
-}
-
-WindowHandle TinydraftHost::panelWindow()
-{
-    if (panelWindow_ != 0 && link_->isWindow(panelWindow_))
-        return panelWindow_;
-    adoptPanelWindow(link_->findWindow(PanelAlias));
-    return panelWindow_;
-}
-
-void TinydraftHost::adoptPanelWindow(WindowHandle window)
-{
-    if (window == 0 || window == panelWindow_)
-        return;
-    panelWindow_ = window;
-    panelLookup_.stop();
-    print({{"event", "panel-window"}, {"panelWindow", json(window)}});
-}
-
-void TinydraftHost::lookForPanelWindow()
-{
-    adoptPanelWindow(link_->findWindow(PanelAlias));
 }
 
 void TinydraftHost::panelEnded(int exitCode, bool crashed)
@@ -253,7 +234,6 @@ void TinydraftHost::panelEnded(int exitCode, bool crashed)
     if (!panelRunning_)
         return;
     panelRunning_ = false;
-    panelLookup_.stop();
     print({{"event", "panel-exited"}, {"exitCode", exitCode}, {"crashed", crashed}});
     if (options_.exitWithPanel)
         finish(crashed ? 1 : exitCode);
@@ -263,13 +243,10 @@ void TinydraftHost::panelEnded(int exitCode, bool crashed)
 
 void TinydraftHost::finish(int exitCode)
 {
+    if (std::exchange(finished_, true))
+        return;
     print({{"event", "exit"}, {"code", exitCode}});
-    if (panelRunning_) {
-        // Leave the panel running: skip QProcess's clean-up, which would kill it.
-        window_.reset();
-        std::fflush(stdout);
-        ::_exit(exitCode);
-    }
+    stdinNotifier_.setEnabled(false);
     QCoreApplication::exit(exitCode);
 }
 

@@ -1,9 +1,6 @@
 // tinydraft-host: the reference host for the Blockdock panel. See --help and docs/host-link.md.
 #include "HostOptions.h"
-#include "JsonLine.h"
 #include "TinydraftHost.h"
-
-#include "RuntimeDirectory.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -27,14 +24,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tinydraft-host: %s (see --help)\n", error->message.toLocal8Bit().constData());
         return 2;
     }
-    const auto folder = blockdock::UserRuntimeDirectory();
-    if (!folder) {
-        const QByteArray line = tinydraft::JsonLine({{"event", "error"}, {"message", "no usable runtime folder"}});
-        std::fputs(line.constData(), stdout);
-        return 1;
-    }
-    tinydraft::TinydraftHost host(std::get<tinydraft::HostOptions>(parsed), *folder,
-                                  QStringLiteral(BLOCKDOCK_LAUNCH_TOKEN));
+    tinydraft::TinydraftHost host(std::get<tinydraft::HostOptions>(parsed));
     if (!host.start())
         return 1;
     return app.exec();
