@@ -11,6 +11,7 @@ packages=(
   libminizip-dev zlib1g-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   wrk nginx openssl time zip fonts-wqy-microhei xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps imagemagick unzip curl
+  libarchive-tools p7zip-full
 )
 
 missing=()

@@ -17,6 +17,8 @@
 #include <csignal>
 #include <functional>
 #include <numeric>
+#include <string>
+#include <tuple>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,9 +61,9 @@ protected:
         });
     }
 
-    ExtractResult extract(const QString& zip, const QString& dest)
+    ExtractResult extract(const QString& zip, const QString& dest, unsigned threads = 0)
     {
-        const ExtractResult result = ExtractZip(zip, dest, &pump_);
+        const ExtractResult result = ExtractZip(zip, dest, &pump_, threads);
         pump_.drain();
         return result;
     }
@@ -230,23 +232,72 @@ TEST_F(ExtractZipTest, ADamagedEntryStopsTheExtractionAndFailsIt)
          },
          "with zipfile in unz"},  // inflate's complaint or the checksum, depending on the bytes
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        const QString zip = root_ + u"/p.zip"_s;
-        const QString dest = root_ + u"/dest"_s;
-        QDir(dest).removeRecursively();
-        WriteZip(zip, {{"L/a.dwg", "first"}, {"L/b.dwg", body}, {"L/c.dwg", "third"}});
-        c.damage(zip);
+    // One thread stops right at the damaged entry; with more, entries already being written
+    // finish, but none after the damaged one starts once it failed.
+    for (const unsigned threads : {1u, 4u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.why + (" with threads: " + std::to_string(threads)));
+            const QString zip = root_ + u"/p.zip"_s;
+            const QString dest = root_ + u"/dest"_s;
+            QDir(dest).removeRecursively();
+            WriteZip(zip, {{"L/a.dwg", "first"}, {"L/b.dwg", body}, {"L/c.dwg", "third"}});
+            c.damage(zip);
 
+            testing::internal::CaptureStdout();
+            const ExtractResult result = extract(zip, dest, threads);
+            const std::string output = testing::internal::GetCapturedStdout();
+
+            EXPECT_TRUE(result.opened);
+            EXPECT_FALSE(result.complete);
+            EXPECT_EQ(ReadBytes(dest + u"/L/a.dwg"_s), "first");
+            if (threads == 1) {
+                EXPECT_FALSE(QFileInfo::exists(dest + u"/L/c.dwg"_s)) << "the extraction stopped at the damaged entry";
+            }
+            EXPECT_NE(output.find(c.diagnostic), std::string::npos) << output;
+        }
+    }
+}
+
+// Workers write entries side by side; what lands must be what one thread writes in archive order:
+// the later of two entries of one name wins even when the earlier one takes far longer.
+TEST_F(ExtractZipTest, ManyThreadsWriteWhatOneThreadWrites)
+{
+    std::vector<ZipEntry> entries{{"L/", {}}};
+    for (int k = 0; k < 4; ++k) {
+        entries.push_back({"L/same" + QByteArray::number(k) + ".dwg", Noise(1 << 20, 4)});
+        entries.push_back({"L/same" + QByteArray::number(k) + ".dwg", "the later one"});
+    }
+    entries.push_back({"L/same.dwg", Noise(1 << 20, 5)});
+    for (int i = 0; i < 300; ++i) {
+        ZipEntry entry("L/" + QByteArray::number(i % 7) + "/b" + QByteArray::number(i) + ".dwg", Noise(1000 + i * 37, quint32(i)));
+        entry.date.minute = i % 60;
+        entry.date.month = 1 + i % 12;  // both sides of daylight saving where the zone has it
+        entries.push_back(entry);
+    }
+    entries.push_back({"L/same.dwg", "the last one"});
+    entries.push_back({"L/same.dwg/", {}});  // a folder where a file is: fails either way
+    WriteZip(root_ + u"/p.zip"_s, entries);
+
+    const auto unpack = [&](unsigned threads) {
+        const QString dest = root_ + u"/dest"_s + QString::number(threads);
+        progress_.clear();
         testing::internal::CaptureStdout();
-        const ExtractResult result = extract(zip, dest);
-        const std::string output = testing::internal::GetCapturedStdout();
-
-        EXPECT_TRUE(result.opened);
-        EXPECT_FALSE(result.complete);
-        EXPECT_EQ(ReadBytes(dest + u"/L/a.dwg"_s), "first");
-        EXPECT_FALSE(QFileInfo::exists(dest + u"/L/c.dwg"_s)) << "the extraction stopped at the damaged entry";
-        EXPECT_NE(output.find(c.diagnostic), std::string::npos) << output;
+        const ExtractResult result = extract(root_ + u"/p.zip"_s, dest, threads);
+        testing::internal::GetCapturedStdout();
+        QStringList files;
+        for (const QString& item : Tree(dest))
+            files << item + u' ' + QString::fromLatin1(ReadBytes(dest + u'/' + item).toBase64().left(40)) + u' '
+                         + QString::number(QFileInfo(dest + u'/' + item).lastModified().toSecsSinceEpoch());
+        return std::tuple(result.opened, result.complete, files, progress_);
+    };
+    const auto one = unpack(1);
+    EXPECT_EQ(ReadBytes(root_ + u"/dest1/L/same.dwg"_s), "the last one");
+    EXPECT_FALSE(std::get<1>(one));
+    EXPECT_EQ(ReadBytes(root_ + u"/dest1/L/same3.dwg"_s), "the later one");
+    EXPECT_EQ(std::get<2>(one).size(), 1 + 5 + 7 + 300);
+    for (const unsigned threads : {2u, 8u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(unpack(threads), one);
     }
 }
 
@@ -272,20 +323,26 @@ TEST_F(ExtractZipTest, UnpacksTheMostEntriesAPlainArchiveCounts)
 TEST_F(ExtractZipTest, AFailedWriteStopsTheExtractionAndFailsIt)
 {
     WriteZip(root_ + u"/p.zip"_s, {{"L/a.dwg", "first"}, {"L/big.dwg", Noise(1 << 20, 3)}, {"L/c.dwg", "third"}});
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{256 * 1024, 256 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const ExtractResult result = ExtractZip(root_ + u"/p.zip"_s, root_ + u"/dest"_s, nullptr);
-        _exit(result.opened && !result.complete ? 0 : 1);
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        const QString dest = root_ + u"/dest"_s + QString::number(threads);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{256 * 1024, 256 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const ExtractResult result = ExtractZip(root_ + u"/p.zip"_s, dest, nullptr, threads);
+            _exit(result.opened && !result.complete ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the extraction reports the failed write";
+        EXPECT_EQ(ReadBytes(dest + u"/L/a.dwg"_s), "first");
+        if (threads == 1) {
+            EXPECT_FALSE(QFileInfo::exists(dest + u"/L/c.dwg"_s));
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the extraction reports the failed write";
-    EXPECT_EQ(ReadBytes(root_ + u"/dest/L/a.dwg"_s), "first");
-    EXPECT_FALSE(QFileInfo::exists(root_ + u"/dest/L/c.dwg"_s));
 }
 
 } // namespace
