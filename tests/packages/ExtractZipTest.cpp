@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,52 @@ TEST_F(ExtractZipTest, NamesLandUnderTheirDecodedNames)
 
     EXPECT_EQ(Tree(root_ + u"/dest"_s), (QStringList{u"墙"_s, u"墙/模"_s, u"墙/模/平.dwg"_s, u"椅子.dwg"_s, u"沙发"_s,
                                                      u"沙发/flagged.dwg"_s}));
+}
+
+// Archives made here by the tools Linux users pack with. Info-ZIP, and libarchive outside a UTF-8
+// locale, write UTF-8 names without the flag; libarchive can write GBK names too.
+TEST_F(ExtractZipTest, NamesOfArchivesMadeOnLinuxLandAsTheirMakersWroteThem)
+{
+    struct Case {
+        const char* why;
+        QString program;
+        QStringList arguments;
+        const char* locale;
+        bool flagged;  // what the tool writes: checked, so the row keeps meaning what it says
+    };
+    const Case cases[] = {
+        {"zip -r", u"zip"_s, {u"-r"_s, u"-q"_s}, "C.UTF-8", false},
+        {"bsdtar in a UTF-8 locale", u"bsdtar"_s, {u"-a"_s, u"-cf"_s}, "C.UTF-8", true},
+        {"bsdtar in the C locale", u"bsdtar"_s, {u"-a"_s, u"-cf"_s}, "C", false},
+        {"bsdtar writing GBK", u"bsdtar"_s, {u"--format=zip"_s, u"--options=zip:hdrcharset=GBK"_s, u"-cf"_s}, "C.UTF-8", false},
+    };
+    QDir(root_).mkpath(u"source/客厅/01..沙发"_s);
+    WriteBytes(root_ + u"/source/客厅/01..沙发/沙发.dwg"_s, "sofa");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (QStandardPaths::findExecutable(c.program).isEmpty()) {
+            ADD_FAILURE() << c.program.toStdString() << " is missing: scripts/install-deps.sh installs it";
+            continue;
+        }
+        const QString zip = root_ + u"/made.zip"_s;
+        const QString dest = root_ + u"/dest"_s;
+        QFile::remove(zip);
+        QDir(dest).removeRecursively();
+        QProcess tool;
+        tool.setWorkingDirectory(root_ + u"/source"_s);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LC_ALL"_s, QString::fromLatin1(c.locale));
+        tool.setProcessEnvironment(environment);
+        tool.start(c.program, c.arguments + QStringList{zip, u"客厅"_s});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        for (const ListedEntry& entry : ListZip(zip))
+            EXPECT_EQ(entry.utf8Flag, c.flagged) << entry.name.toHex().toStdString();
+
+        EXPECT_TRUE(extract(zip, dest).complete);
+
+        EXPECT_EQ(Tree(dest), (QStringList{u"客厅"_s, u"客厅/01..沙发"_s, u"客厅/01..沙发/沙发.dwg"_s}));
+    }
 }
 
 TEST_F(ExtractZipTest, RefusesWhatIsNotAReadableArchive)
