@@ -18,8 +18,8 @@ int main(int argc, char** argv)
             blockdock::ExtractZip(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), nullptr, threads);
         return result.opened && result.complete ? 0 : 1;
     }
-    if (argc == 4 && std::strcmp(argv[1], "pack") == 0)
-        return blockdock::PackZip(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "pack") == 0)
+        return blockdock::PackZip(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), threads) ? 0 : 1;
     std::fprintf(stderr, "usage: %s extract ZIP DEST [THREADS] | pack FOLDER ZIP [THREADS]\n", argv[0]);
     return 2;
 }
