@@ -247,6 +247,8 @@ public:
 private:
     bool walk(const QString& destDir, EntryWriter* inline_);
     void folder(const QString& path, const QByteArray& shown);
+    bool waitUntilFree(const QString& path, bool room, std::unique_lock<std::mutex>& lock);
+    bool waitUntilFree(const QString& path);
     bool queue(FileJob job);
     void work(EntryWriter& writer);
     void countDone();
@@ -343,6 +345,9 @@ bool Extraction::walk(const QString& destDir, EntryWriter* inline_)
             qCDebug(lcBlockdock) << "zip entry skipped:" << name;
             finished();
         } else if (target.kind == ZipEntryTarget::Kind::Folder) {
+            // A file of that name still being written comes first, as in archive order.
+            if (!inline_ && !waitUntilFree(target.path))
+                return false;
             folder(target.path, name.toUtf8());
             finished();
         } else {
@@ -395,18 +400,33 @@ qsizetype NameBytes(const FileJob& job)
     return job.path.size() * 2 + job.shown.size();
 }
 
+// Waits until no entry of that path is queued or being written and, with room, until the queue
+// has room. False when the extraction stopped meanwhile.
+bool Extraction::waitUntilFree(const QString& path, bool room, std::unique_lock<std::mutex>& lock)
+{
+    const auto full = [&] { return jobs_.size() >= kQueuedEntries || queuedBytes_ >= kQueuedNameBytes; };
+    if ((room && full()) || busy_.contains(path)) {
+        walkWaits_ = true;
+        jobDone_.wait(lock, [&] {
+            const bool roomAgain = jobs_.size() <= kQueuedEntries / 2 && queuedBytes_ <= kQueuedNameBytes / 2;
+            return stopped_ || ((!room || roomAgain) && !busy_.contains(path));
+        });
+        walkWaits_ = false;
+    }
+    return !stopped_;
+}
+
+bool Extraction::waitUntilFree(const QString& path)
+{
+    std::unique_lock lock(mutex_);
+    return waitUntilFree(path, false, lock);
+}
+
 // False when the extraction stopped meanwhile.
 bool Extraction::queue(FileJob job)
 {
     std::unique_lock lock(mutex_);
-    if (jobs_.size() >= kQueuedEntries || queuedBytes_ >= kQueuedNameBytes || busy_.contains(job.path)) {
-        walkWaits_ = true;
-        jobDone_.wait(lock, [&] {
-            return stopped_ || (jobs_.size() <= kQueuedEntries / 2 && queuedBytes_ <= kQueuedNameBytes / 2 && !busy_.contains(job.path));
-        });
-        walkWaits_ = false;
-    }
-    if (stopped_)
+    if (!waitUntilFree(job.path, true, lock))
         return false;
     busy_.insert(job.path);
     queuedBytes_ += NameBytes(job);

@@ -81,7 +81,7 @@ TEST_F(ExtractZipTest, UnpacksAPackageIntoTheRootWithTimesProgressAndDiagnostics
     WriteZip(root_ + u"/Kitchen.zip"_s, {{"Kitchen/", {}}, {"Kitchen/Sink.dwg", "dwg bytes"}, {"Kitchen/Sink.png", "png"}});
 
     testing::internal::CaptureStdout();
-    const ExtractResult result = extract(root_ + u"/Kitchen.zip"_s, root_);
+    const ExtractResult result = extract(root_ + u"/Kitchen.zip"_s, root_, 1);  // lines in archive order
     const std::string output = testing::internal::GetCapturedStdout();
 
     EXPECT_TRUE(result.opened);
@@ -332,17 +332,22 @@ TEST_F(ExtractZipTest, ManyThreadsWriteWhatOneThreadWrites)
         testing::internal::CaptureStdout();
         const ExtractResult result = extract(root_ + u"/p.zip"_s, dest, threads);
         testing::internal::GetCapturedStdout();
-        QStringList files;
-        for (const QString& item : Tree(dest))
-            files << item + u' ' + QString::fromLatin1(ReadBytes(dest + u'/' + item).toBase64().left(40)) + u' '
-                         + QString::number(QFileInfo(dest + u'/' + item).lastModified().toSecsSinceEpoch());
+        // Files with their bytes and the archive's times; folders carry the time of their making.
+        std::vector<std::string> files;
+        for (const QString& item : Tree(dest)) {
+            const QFileInfo info(dest + u'/' + item);
+            files.push_back(info.isDir() ? item.toStdString()
+                                         : (item + u' ' + QString::fromLatin1(ReadBytes(info.filePath()).toBase64().left(40))
+                                            + u' ' + QString::number(info.lastModified().toSecsSinceEpoch()))
+                                               .toStdString());
+        }
         return std::tuple(result.opened, result.complete, files, progress_);
     };
     const auto one = unpack(1);
     EXPECT_EQ(ReadBytes(root_ + u"/dest1/L/same.dwg"_s), "the last one");
     EXPECT_FALSE(std::get<1>(one));
     EXPECT_EQ(ReadBytes(root_ + u"/dest1/L/same3.dwg"_s), "the later one");
-    EXPECT_EQ(std::get<2>(one).size(), 1 + 5 + 7 + 300);
+    EXPECT_EQ(std::get<2>(one).size(), 1u + 5u + 7u + 300u);
     for (const unsigned threads : {2u, 8u}) {
         SCOPED_TRACE(threads);
         EXPECT_EQ(unpack(threads), one);
