@@ -8,10 +8,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpugixml-dev libicu-dev unicode-data bzip2
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev libssl-dev libpoco-dev
-  libminizip-dev zlib1g-dev libsqlite3-dev
+  libminizip-dev zlib1g-dev libdeflate-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine
   wrk nginx openssl time zip fonts-wqy-microhei xvfb xauth xdotool x11-utils x11-xserver-utils x11-apps imagemagick unzip curl
   librecad qtbase5-dev dpkg-dev python3-ezdxf
+  libarchive-tools p7zip-full
 )
 
 # The LibreCAD plugin is built against the plugin headers of the installed LibreCAD, which the

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # A 1 GiB GET over loopback from nginx through each back end, against `curl -s -o` of the same
-# URL in the same run. Prints the mean time, the throughput relative to curl (goal: at least
-# 1.0) and the peak resident memory (goal: at most 32 MiB), once with the file written to
-# memory (/dev/shm, where the stacks' own costs show) and once to disk ($TMPDIR or /tmp, as a
-# package is written).
-# Usage: bench/net/run.sh [BUILD_DIR]   (default: build)
+# URL, in interleaved rounds. Prints the median time with its spread (interquartile range), the
+# throughput relative to curl on the median (goal: at least 1.0) and the peak resident memory
+# (goal: at most 32 MiB), once with the file written to memory (/dev/shm, where the stacks' own
+# costs show) and once to disk ($TMPDIR or /tmp, as a package is written).
+# Usage: [ROUNDS=9] bench/net/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -55,31 +55,39 @@ for _ in $(seq 1 100); do
 done
 
 names=(curl "back end 0 (Beast)" "back end 1 (POCO)" "back end 2 (libcurl)")
+rounds=${ROUNDS:-9}
 
-# run_table DIR TITLE: every command writes DIR/out.bin.
+# run_table DIR TITLE: every command writes DIR/out.bin. The commands run in interleaved rounds
+# (bench/interleave.py), so a change of the machine's load falls on all of them alike.
 run_table() {
-  local dir=$1 title=$2 commands=("curl -s -o $1/out.bin $url")
+  local dir=$1 title=$2 pairs=(curl "curl -s -o $1/out.bin $url")
   for backend in 0 1 2; do
-    commands+=("$bench $backend $url $dir/out.bin")
+    pairs+=("${names[$((backend + 1))]}" "$bench $backend $url $dir/out.bin")
   done
   # Each run starts with no output file and no dirty pages left by the one before.
-  hyperfine -N --warmup 1 --runs 5 --style none --prepare "rm -f $dir/out.bin; sync" \
-    --export-csv "$work/times.csv" "${commands[@]}" >/dev/null 2>&1
-  echo "1 GiB GET over loopback to a file $title, mean of 5 runs"
-  printf '%-26s %9s %10s %12s %14s\n' "" "time (s)" "MiB/s" "vs curl" "peak memory"
-  local curl_mean mean peak
-  curl_mean=$(awk -F, 'NR==2 {print $2}' "$work/times.csv")
+  "$root/bench/interleave.py" --runs "$rounds" --prepare "rm -f $dir/out.bin; sync" --json "$work/times.json" "${pairs[@]}"
   for i in 0 1 2 3; do
-    mean=$(awk -F, -v row=$((i + 2)) 'NR==row {print $2}' "$work/times.csv")
-    peak=$( { /usr/bin/time -f '%M' ${commands[$i]} >/dev/null; } 2>&1 | tail -1)
+    bash -c "${pairs[$((2 * i + 1))]}" >/dev/null
     cmp -s "$dir/out.bin" "$work/www/big.bin" || echo "${names[$i]}: the file differs from the source" >&2
-    awk -v name="${names[$i]}" -v mean="$mean" -v curl="$curl_mean" -v peak="$peak" 'BEGIN {
-      printf "%-26s %9.3f %10.0f %12.2f %10.1f MiB\n", name, mean, 1024 / mean, curl / mean, peak / 1024 }'
   done
   rm -f "$dir/out.bin"
-  echo
+  python3 - "$work/times.json" "$title" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))
+curl = results["curl"]["median"]
+print(f"1 GiB GET over loopback to a file {sys.argv[2]}; median of {len(results['curl']['times'])} interleaved rounds")
+print(f"{'':26s} {'median (s)':>10s} {'spread (s)':>15s} {'MiB/s':>7s} {'vs curl':>8s} {'(spread)':>13s} {'peak memory':>12s}")
+for name, r in results.items():
+    # The spread of the ratio: this command's quartiles against curl's median.
+    print(f"{name:26s} {r['median']:10.3f} {r['q1']:7.3f}-{r['q3']:<7.3f} {1024 / r['median']:7.0f} {curl / r['median']:8.2f} "
+          f"{curl / r['q3']:6.2f}-{curl / r['q1']:<6.2f} {r['peak_bytes'] / 2**20:8.1f} MiB")
+print()
+PY
 }
 
+echo "1-minute load average before: $(cut -d' ' -f1 /proc/loadavg)"
 run_table "$work" "in memory"
 run_table "$disk" "on disk"
-echo "Goals for each back end: at least 1.00 of curl's throughput, peak memory at most 32 MiB."
+echo "1-minute load average after: $(cut -d' ' -f1 /proc/loadavg)"
+echo "Goals for each back end: at least 1.00 of curl's throughput on the median, peak memory at most 32 MiB."
+echo "The spread is the interquartile range of the times; ROUNDS sets the number of rounds."

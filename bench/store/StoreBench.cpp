@@ -1,6 +1,6 @@
-// Scanning a full library tree (101 libraries x 18 categories x 60 blocks) against a bare
-// directory walk of the same folders, the local search over it (plain and pinyin), and its memory
-// per block.
+// Scanning a full library tree (101 libraries x 18 categories x 60 blocks, and 16 times the
+// blocks) against a bare directory walk of the same folders, the local search over it (plain and
+// pinyin), and its memory per block.
 
 #include "LibraryNode.h"
 #include "LibraryTree.h"
@@ -26,6 +26,8 @@ constexpr int kLibraries = 101;
 constexpr int kCategories = 18;
 constexpr int kBlocks = 60;
 constexpr int kBlockCount = kLibraries * kCategories * kBlocks;
+// The larger tree holds this many times the blocks in each category.
+constexpr int kLargeScale = 16;
 
 class NoTimers : public TimerService {
 public:
@@ -43,7 +45,7 @@ QString LibraryName(int i)
 
 class Tree {
 public:
-    Tree()
+    explicit Tree(int scale)
     {
         std::vector<ShownLibrary> shown;
         for (int l = 0; l < kLibraries; ++l) {
@@ -51,7 +53,7 @@ public:
             for (int c = 0; c < kCategories; ++c) {
                 const QString category = root() + u'/' + LibraryName(l) + QStringLiteral("/分类%1 厨房").arg(c, 2, 10, QLatin1Char('0'));
                 QDir().mkpath(category);
-                for (int b = 0; b < kBlocks; ++b) {
+                for (int b = 0; b < kBlocks * scale; ++b) {
                     const QByteArray file = QFile::encodeName(category + QStringLiteral("/图块%1-%2.dwg").arg(b).arg(l * 100 + c));
                     ::close(::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
                 }
@@ -65,10 +67,14 @@ private:
     QTemporaryDir dir_;
 };
 
-const Tree& SharedTree()
+// Made on first use: the larger tree takes a while to write.
+const Tree& SharedTree(int scale = 1)
 {
-    static const Tree tree;
-    return tree;
+    static const Tree tree(1);
+    if (scale == 1)
+        return tree;
+    static const Tree large(kLargeScale);
+    return large;
 }
 
 std::size_t WalkFolder(const QByteArray& path, int depth)
@@ -90,7 +96,7 @@ std::size_t WalkFolder(const QByteArray& path, int depth)
 
 void BM_BareWalk(benchmark::State& state)
 {
-    const Tree& tree = SharedTree();
+    const Tree& tree = SharedTree(static_cast<int>(state.range(0)));
     std::size_t entries = 0;
     for (auto _ : state) {
         entries = 0;
@@ -100,11 +106,12 @@ void BM_BareWalk(benchmark::State& state)
     }
     state.counters["entries"] = static_cast<double>(entries);
 }
-BENCHMARK(BM_BareWalk)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_BareWalk)->Arg(1)->Arg(kLargeScale)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
 void BM_LoadLibraries(benchmark::State& state)
 {
-    const Tree& tree = SharedTree();
+    const int scale = static_cast<int>(state.range(0));
+    const Tree& tree = SharedTree(scale);
     NoTimers timers;
     std::unique_ptr<LibraryNode> root;
     for (auto _ : state)
@@ -113,11 +120,11 @@ void BM_LoadLibraries(benchmark::State& state)
     for (const auto& library : root->folders)
         for (const auto& category : library->folders)
             blocks += category->files.size();
-    if (blocks != kBlockCount)
+    if (blocks != static_cast<std::size_t>(kBlockCount) * static_cast<std::size_t>(scale))
         state.SkipWithError("the tree is incomplete");
     state.counters["blocks"] = static_cast<double>(blocks);
 }
-BENCHMARK(BM_LoadLibraries)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(BM_LoadLibraries)->Arg(1)->Arg(kLargeScale)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 
 void BM_FindBlocksByName(benchmark::State& state)
 {

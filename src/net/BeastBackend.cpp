@@ -268,7 +268,8 @@ bool GetToFile(const QString& url, const QString& filePath, const ProgressTarget
 {
     const QString escaped = EscapeUrl(url);
     QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The pieces are large already; a second buffer in QFile only adds a copy.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
     const bool ok = ReceiveToFile(escaped, file, progress);
     file.close();

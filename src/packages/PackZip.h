@@ -13,6 +13,8 @@ namespace blockdock {
 // undated.
 // False when an item could not be read whole (its entry then holds the bytes read), and when the
 // archive could not be written, in which case no file is left at zipPath.
-[[nodiscard]] bool PackZip(const QString& folderPath, const QString& zipPath);
+// Files are deflated by `threads` threads side by side (0: one per usable core) and written in
+// order by the calling thread.
+[[nodiscard]] bool PackZip(const QString& folderPath, const QString& zipPath, unsigned threads = 0);
 
 } // namespace blockdock

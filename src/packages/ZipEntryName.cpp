@@ -99,12 +99,16 @@ QByteArray EncodeGbk(const QString& name)
 
 } // namespace
 
-QString DecodeZipEntryName(const QByteArray& raw, bool utf8Flag, const QByteArray& extraField)
+QString DecodeZipEntryName(const QByteArray& raw, bool utf8Flag, const QByteArray& extraField, bool madeOnUnix)
 {
     if (utf8Flag)
         return QString::fromUtf8(raw);
     if (std::optional<QString> unicode = UnicodePathName(raw, extraField); unicode && !unicode->isEmpty())
         return *unicode;
+    if (madeOnUnix) {
+        if (std::optional<QString> utf8 = DecodeUtf8(raw))
+            return *utf8;
+    }
     if (std::optional<QString> gbk = DecodeGbk(raw, true))
         return *gbk;
     if (std::optional<QString> utf8 = DecodeUtf8(raw))

@@ -11,9 +11,17 @@ namespace blockdock {
 inline constexpr unsigned long kZipUtf8Flag = 1u << 11;
 
 // UTF-8 when flagged, or the UTF-8 name of a Unicode Path extra field (0x7075) whose CRC matches
-// raw. Otherwise GBK, and UTF-8 only when raw is not valid GBK but is valid UTF-8: many GBK
-// names are valid UTF-8 too, and would come out as other characters.
-QString DecodeZipEntryName(const QByteArray& raw, bool utf8Flag, const QByteArray& extraField = {});
+// raw. Otherwise, for an archive made on Unix (Info-ZIP and libarchive there write UTF-8 names
+// without the flag), UTF-8 when raw is valid UTF-8. Otherwise GBK, and UTF-8 only when raw is not
+// valid GBK but is valid UTF-8: many GBK names are valid UTF-8 too, and would come out as other
+// characters.
+QString DecodeZipEntryName(const QByteArray& raw, bool utf8Flag, const QByteArray& extraField = {}, bool madeOnUnix = false);
+
+// The "version made by" host of an entry (its upper byte) is Unix.
+inline constexpr bool IsMadeOnUnix(unsigned long versionMadeBy)
+{
+    return (versionMadeBy >> 8) == 3;
+}
 
 struct EncodedZipName {
     QByteArray bytes;

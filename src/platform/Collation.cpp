@@ -43,6 +43,20 @@ std::string PinyinCollator::sortKey(const QString& text) const
     return key;
 }
 
+void PinyinCollator::appendSortKey(QStringView text, std::string& keys) const
+{
+    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+    const auto sourceLength = static_cast<int32_t>(text.size());
+    const std::size_t at = keys.size();
+    keys.resize(at + 64);
+    int32_t length = collator_->getSortKey(source, sourceLength, reinterpret_cast<uint8_t*>(keys.data() + at), 64);
+    if (length > 64) {
+        keys.resize(at + static_cast<std::size_t>(length));
+        length = collator_->getSortKey(source, sourceLength, reinterpret_cast<uint8_t*>(keys.data() + at), length);
+    }
+    keys.resize(at + (length > 0 ? static_cast<std::size_t>(length - 1) : 0));  // without the terminating zero
+}
+
 int PinyinCollator::compare(const QString& a, const QString& b) const
 {
     UErrorCode status = U_ZERO_ERROR;

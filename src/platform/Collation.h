@@ -21,6 +21,8 @@ public:
     // Byte strings whose plain comparison gives the same order as compare(). Compute them once per
     // list and sort by them rather than comparing texts pairwise.
     std::string sortKey(const QString& text) const;
+    // The same key appended to keys, so the keys of a whole list can share one buffer.
+    void appendSortKey(QStringView text, std::string& keys) const;
     // Negative, zero or positive like strcmp.
     int compare(const QString& a, const QString& b) const;
 

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -145,15 +146,27 @@ void SortPaths(QStringList& paths)
     const bool oneFolder = std::all_of(paths.cbegin(), paths.cend(), [&](const QString& p) {
         return p.lastIndexOf(u'/') + 1 == folderEnd && QStringView(p).startsWith(folder);
     });
-    std::vector<std::pair<std::string, qsizetype>> keys;
+    // Every key in one buffer: one allocation for the list rather than one per path.
+    struct Key {
+        std::size_t at;
+        std::size_t size;
+        qsizetype index;
+    };
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(paths.size()) * 32);
+    std::vector<Key> keys;
     keys.reserve(static_cast<size_t>(paths.size()));
-    for (qsizetype i = 0; i < paths.size(); ++i)
-        keys.emplace_back(collator.sortKey(oneFolder ? paths[i].mid(folderEnd) : paths[i]), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const std::size_t at = bytes.size();
+        collator.appendSortKey(oneFolder ? QStringView(paths[i]).mid(folderEnd) : QStringView(paths[i]), bytes);
+        keys.push_back({at, bytes.size() - at, i});
+    }
+    const auto view = [&bytes](const Key& key) { return std::string_view(bytes.data() + key.at, key.size); };
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) { return view(a) < view(b); });
     QStringList sorted;
     sorted.reserve(paths.size());
-    for (const auto& key : keys)
-        sorted.append(std::move(paths[key.second]));
+    for (const Key& key : keys)
+        sorted.append(std::move(paths[key.index]));
     paths = std::move(sorted);
 }
 

@@ -1,5 +1,6 @@
 #include "LibraryNode.h"
 
+#include "NodeBlocks.h"
 #include "PinyinMatch.h"
 
 #include <algorithm>
@@ -72,6 +73,17 @@ void SetTitle(LibraryNode& node, QString title)
 }
 
 } // namespace
+
+void* LibraryNode::operator new(std::size_t size)
+{
+    static_assert(sizeof(LibraryNode) <= 1024);
+    return AllocateNodeMemory(size);
+}
+
+void LibraryNode::operator delete(void* node) noexcept
+{
+    FreeNodeMemory(node);
+}
 
 std::unique_ptr<LibraryNode> MakeNode(const QString& ownerTitle, QString title, QString path, const QString& kind,
                                       QString description)

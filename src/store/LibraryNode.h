@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,6 +27,10 @@ struct LibraryNode {
     std::vector<std::unique_ptr<LibraryNode>> files;
 
     bool isFile() const { return kind == kFileKind; }
+
+    // From blocks of nodes rather than the general heap (NodeBlocks).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node) noexcept;
 };
 
 std::unique_ptr<LibraryNode> MakeNode(const QString& ownerTitle, QString title, QString path, const QString& kind,

@@ -7,6 +7,7 @@
 #include "SafeName.h"
 #include "ShowList.h"
 #include "TimerService.h"
+#include "UsableCores.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -47,15 +48,22 @@ void ScanLibrary(LibraryNode& library)
 }
 
 // Each scan only reads the disk and fills its own detached library node, so the libraries are
-// scanned side by side; they join the tree on the calling thread afterwards.
-void ScanLibraries(const std::vector<std::unique_ptr<LibraryNode>>& libraries)
+// scanned side by side; they join the tree on the calling thread afterwards. The libraries of the
+// tree before are dropped on the same threads: freeing a whole tree costs about as much as
+// making one.
+void ScanLibraries(const std::vector<std::unique_ptr<LibraryNode>>& libraries, std::vector<std::unique_ptr<LibraryNode>> dropped)
 {
+    const size_t tasks = dropped.size() + libraries.size();
     std::atomic<size_t> next{0};
     const auto scan = [&] {
-        for (size_t i = next++; i < libraries.size(); i = next++)
-            ScanLibrary(*libraries[i]);
+        for (size_t i = next++; i < tasks; i = next++) {
+            if (i < dropped.size())
+                dropped[i].reset();
+            else
+                ScanLibrary(*libraries[i - dropped.size()]);
+        }
     };
-    const size_t workers = std::min<size_t>(std::thread::hardware_concurrency(), libraries.size());
+    const size_t workers = std::min<size_t>(UsableCores(), libraries.size());
     std::vector<std::thread> threads;
     for (size_t i = 1; i < workers; ++i) {
         try {
@@ -69,7 +77,7 @@ void ScanLibraries(const std::vector<std::unique_ptr<LibraryNode>>& libraries)
         thread.join();
 }
 
-void AddLibraries(LibraryNode& root)
+void AddLibraries(LibraryNode& root, std::vector<std::unique_ptr<LibraryNode>> dropped)
 {
     std::vector<std::unique_ptr<LibraryNode>> libraries;
     QSet<QString> names;
@@ -88,7 +96,7 @@ void AddLibraries(LibraryNode& root)
         names.insert(shown.name);
         libraries.push_back(MakeNode(root.title, shown.name, folder, kDirKind));
     }
-    ScanLibraries(libraries);
+    ScanLibraries(libraries, std::move(dropped));
     for (auto& library : libraries)
         AddChildNode(root, std::move(library), false);
 }
@@ -97,15 +105,16 @@ void AddLibraries(LibraryNode& root)
 
 void LoadLibraries(std::unique_ptr<LibraryNode>& root, const QString& libraryRoot, TimerService& timers)
 {
+    std::vector<std::unique_ptr<LibraryNode>> dropped;
     if (root) {
         // The list in memory holds the inserts of this run, which the file may not have yet.
         KeepExistingRecent(*root);
-        root->folders.clear();
+        dropped.swap(root->folders);
     } else {
         root = MakeNode(QString(), kRootTitle, libraryRoot, kDirKind);
         LoadRecentList(*root);
     }
-    AddLibraries(*root);
+    AddLibraries(*root, std::move(dropped));
     timers.start(kTabsRebuildTimer, kTabsRebuildDelayMs);
 }
 

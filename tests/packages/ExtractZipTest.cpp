@@ -10,13 +10,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
 #include <numeric>
+#include <string>
+#include <tuple>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,9 +63,9 @@ protected:
         });
     }
 
-    ExtractResult extract(const QString& zip, const QString& dest)
+    ExtractResult extract(const QString& zip, const QString& dest, unsigned threads = 0)
     {
-        const ExtractResult result = ExtractZip(zip, dest, &pump_);
+        const ExtractResult result = ExtractZip(zip, dest, &pump_, threads);
         pump_.drain();
         return result;
     }
@@ -77,7 +81,7 @@ TEST_F(ExtractZipTest, UnpacksAPackageIntoTheRootWithTimesProgressAndDiagnostics
     WriteZip(root_ + u"/Kitchen.zip"_s, {{"Kitchen/", {}}, {"Kitchen/Sink.dwg", "dwg bytes"}, {"Kitchen/Sink.png", "png"}});
 
     testing::internal::CaptureStdout();
-    const ExtractResult result = extract(root_ + u"/Kitchen.zip"_s, root_);
+    const ExtractResult result = extract(root_ + u"/Kitchen.zip"_s, root_, 1);  // lines in archive order
     const std::string output = testing::internal::GetCapturedStdout();
 
     EXPECT_TRUE(result.opened);
@@ -133,6 +137,52 @@ TEST_F(ExtractZipTest, NamesLandUnderTheirDecodedNames)
 
     EXPECT_EQ(Tree(root_ + u"/dest"_s), (QStringList{u"墙"_s, u"墙/模"_s, u"墙/模/平.dwg"_s, u"椅子.dwg"_s, u"沙发"_s,
                                                      u"沙发/flagged.dwg"_s}));
+}
+
+// Archives made here by the tools Linux users pack with. Info-ZIP, and libarchive outside a UTF-8
+// locale, write UTF-8 names without the flag; libarchive can write GBK names too.
+TEST_F(ExtractZipTest, NamesOfArchivesMadeOnLinuxLandAsTheirMakersWroteThem)
+{
+    struct Case {
+        const char* why;
+        QString program;
+        QStringList arguments;
+        const char* locale;
+        bool flagged;  // what the tool writes: checked, so the row keeps meaning what it says
+    };
+    const Case cases[] = {
+        {"zip -r", u"zip"_s, {u"-r"_s, u"-q"_s}, "C.UTF-8", false},
+        {"bsdtar in a UTF-8 locale", u"bsdtar"_s, {u"-a"_s, u"-cf"_s}, "C.UTF-8", true},
+        {"bsdtar in the C locale", u"bsdtar"_s, {u"-a"_s, u"-cf"_s}, "C", false},
+        {"bsdtar writing GBK", u"bsdtar"_s, {u"--format=zip"_s, u"--options=zip:hdrcharset=GBK"_s, u"-cf"_s}, "C.UTF-8", false},
+    };
+    QDir(root_).mkpath(u"source/客厅/01..沙发"_s);
+    WriteBytes(root_ + u"/source/客厅/01..沙发/沙发.dwg"_s, "sofa");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        if (QStandardPaths::findExecutable(c.program).isEmpty()) {
+            ADD_FAILURE() << c.program.toStdString() << " is missing: scripts/install-deps.sh installs it";
+            continue;
+        }
+        const QString zip = root_ + u"/made.zip"_s;
+        const QString dest = root_ + u"/dest"_s;
+        QFile::remove(zip);
+        QDir(dest).removeRecursively();
+        QProcess tool;
+        tool.setWorkingDirectory(root_ + u"/source"_s);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"LC_ALL"_s, QString::fromLatin1(c.locale));
+        tool.setProcessEnvironment(environment);
+        tool.start(c.program, c.arguments + QStringList{zip, u"客厅"_s});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        for (const ListedEntry& entry : ListZip(zip))
+            EXPECT_EQ(entry.utf8Flag, c.flagged) << entry.name.toHex().toStdString();
+
+        EXPECT_TRUE(extract(zip, dest).complete);
+
+        EXPECT_EQ(Tree(dest), (QStringList{u"客厅"_s, u"客厅/01..沙发"_s, u"客厅/01..沙发/沙发.dwg"_s}));
+    }
 }
 
 TEST_F(ExtractZipTest, RefusesWhatIsNotAReadableArchive)
@@ -230,23 +280,77 @@ TEST_F(ExtractZipTest, ADamagedEntryStopsTheExtractionAndFailsIt)
          },
          "with zipfile in unz"},  // inflate's complaint or the checksum, depending on the bytes
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        const QString zip = root_ + u"/p.zip"_s;
-        const QString dest = root_ + u"/dest"_s;
-        QDir(dest).removeRecursively();
-        WriteZip(zip, {{"L/a.dwg", "first"}, {"L/b.dwg", body}, {"L/c.dwg", "third"}});
-        c.damage(zip);
+    // One thread stops right at the damaged entry; with more, entries already being written
+    // finish, but none after the damaged one starts once it failed.
+    for (const unsigned threads : {1u, 4u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.why + (" with threads: " + std::to_string(threads)));
+            const QString zip = root_ + u"/p.zip"_s;
+            const QString dest = root_ + u"/dest"_s;
+            QDir(dest).removeRecursively();
+            WriteZip(zip, {{"L/a.dwg", "first"}, {"L/b.dwg", body}, {"L/c.dwg", "third"}});
+            c.damage(zip);
 
+            testing::internal::CaptureStdout();
+            const ExtractResult result = extract(zip, dest, threads);
+            const std::string output = testing::internal::GetCapturedStdout();
+
+            EXPECT_TRUE(result.opened);
+            EXPECT_FALSE(result.complete);
+            EXPECT_EQ(ReadBytes(dest + u"/L/a.dwg"_s), "first");
+            if (threads == 1) {
+                EXPECT_FALSE(QFileInfo::exists(dest + u"/L/c.dwg"_s)) << "the extraction stopped at the damaged entry";
+            }
+            EXPECT_NE(output.find(c.diagnostic), std::string::npos) << output;
+        }
+    }
+}
+
+// Workers write entries side by side; what lands must be what one thread writes in archive order:
+// the later of two entries of one name wins even when the earlier one takes far longer.
+TEST_F(ExtractZipTest, ManyThreadsWriteWhatOneThreadWrites)
+{
+    std::vector<ZipEntry> entries{{"L/", {}}};
+    for (int k = 0; k < 4; ++k) {
+        entries.push_back({"L/same" + QByteArray::number(k) + ".dwg", Noise(1 << 20, 4)});
+        entries.push_back({"L/same" + QByteArray::number(k) + ".dwg", "the later one"});
+    }
+    entries.push_back({"L/same.dwg", Noise(1 << 20, 5)});
+    for (int i = 0; i < 300; ++i) {
+        ZipEntry entry("L/" + QByteArray::number(i % 7) + "/b" + QByteArray::number(i) + ".dwg", Noise(1000 + i * 37, quint32(i)));
+        entry.date.minute = i % 60;
+        entry.date.month = 1 + i % 12;  // both sides of daylight saving where the zone has it
+        entries.push_back(entry);
+    }
+    entries.push_back({"L/same.dwg", "the last one"});
+    entries.push_back({"L/same.dwg/", {}});  // a folder where a file is: fails either way
+    WriteZip(root_ + u"/p.zip"_s, entries);
+
+    const auto unpack = [&](unsigned threads) {
+        const QString dest = root_ + u"/dest"_s + QString::number(threads);
+        progress_.clear();
         testing::internal::CaptureStdout();
-        const ExtractResult result = extract(zip, dest);
-        const std::string output = testing::internal::GetCapturedStdout();
-
-        EXPECT_TRUE(result.opened);
-        EXPECT_FALSE(result.complete);
-        EXPECT_EQ(ReadBytes(dest + u"/L/a.dwg"_s), "first");
-        EXPECT_FALSE(QFileInfo::exists(dest + u"/L/c.dwg"_s)) << "the extraction stopped at the damaged entry";
-        EXPECT_NE(output.find(c.diagnostic), std::string::npos) << output;
+        const ExtractResult result = extract(root_ + u"/p.zip"_s, dest, threads);
+        testing::internal::GetCapturedStdout();
+        // Files with their bytes and the archive's times; folders carry the time of their making.
+        std::vector<std::string> files;
+        for (const QString& item : Tree(dest)) {
+            const QFileInfo info(dest + u'/' + item);
+            files.push_back(info.isDir() ? item.toStdString()
+                                         : (item + u' ' + QString::fromLatin1(ReadBytes(info.filePath()).toBase64().left(40))
+                                            + u' ' + QString::number(info.lastModified().toSecsSinceEpoch()))
+                                               .toStdString());
+        }
+        return std::tuple(result.opened, result.complete, files, progress_);
+    };
+    const auto one = unpack(1);
+    EXPECT_EQ(ReadBytes(root_ + u"/dest1/L/same.dwg"_s), "the last one");
+    EXPECT_FALSE(std::get<1>(one));
+    EXPECT_EQ(ReadBytes(root_ + u"/dest1/L/same3.dwg"_s), "the later one");
+    EXPECT_EQ(std::get<2>(one).size(), 1u + 5u + 7u + 300u);
+    for (const unsigned threads : {2u, 8u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(unpack(threads), one);
     }
 }
 
@@ -272,20 +376,26 @@ TEST_F(ExtractZipTest, UnpacksTheMostEntriesAPlainArchiveCounts)
 TEST_F(ExtractZipTest, AFailedWriteStopsTheExtractionAndFailsIt)
 {
     WriteZip(root_ + u"/p.zip"_s, {{"L/a.dwg", "first"}, {"L/big.dwg", Noise(1 << 20, 3)}, {"L/c.dwg", "third"}});
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{256 * 1024, 256 * 1024};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const ExtractResult result = ExtractZip(root_ + u"/p.zip"_s, root_ + u"/dest"_s, nullptr);
-        _exit(result.opened && !result.complete ? 0 : 1);
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        const QString dest = root_ + u"/dest"_s + QString::number(threads);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{256 * 1024, 256 * 1024};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const ExtractResult result = ExtractZip(root_ + u"/p.zip"_s, dest, nullptr, threads);
+            _exit(result.opened && !result.complete ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the extraction reports the failed write";
+        EXPECT_EQ(ReadBytes(dest + u"/L/a.dwg"_s), "first");
+        if (threads == 1) {
+            EXPECT_FALSE(QFileInfo::exists(dest + u"/L/c.dwg"_s));
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the extraction reports the failed write";
-    EXPECT_EQ(ReadBytes(root_ + u"/dest/L/a.dwg"_s), "first");
-    EXPECT_FALSE(QFileInfo::exists(root_ + u"/dest/L/c.dwg"_s));
 }
 
 } // namespace

@@ -97,6 +97,37 @@ TEST_F(PackZipTest, RoundTripsThroughExtractZip)
     EXPECT_TRUE(QFileInfo(root_ + u"/back/Fav/nothing here"_s).isDir());
 }
 
+// Helpers deflate files ahead of the writer; the archive must be the one a single thread writes,
+// byte for byte, including a file too large to deflate into memory.
+TEST_F(PackZipTest, ManyThreadsPackWhatOneThreadPacks)
+{
+    QRandomGenerator random(11);
+    for (int i = 0; i < 150; ++i) {
+        QByteArray bytes(random.bounded(30000), Qt::Uninitialized);
+        for (char& c : bytes)
+            c = static_cast<char>(random.bounded(16));  // compressible, as drawings are
+        file(u"Fav/%1/b%2.dwg"_s.arg(i % 6).arg(i), bytes);
+    }
+    QByteArray huge;
+    while (huge.size() < (5 << 20))
+        huge += QByteArray::number(random.generate()) + ' ';
+    file(u"Fav/3/huge.dwg"_s, huge);
+    file(u"Fav/empty.dwg"_s, {});
+
+    ASSERT_TRUE(PackZip(root_ + u"/Fav"_s, root_ + u"/one.zip"_s, 1));
+    const QByteArray one = ReadBytes(root_ + u"/one.zip"_s);
+    for (const unsigned threads : {2u, 8u}) {
+        SCOPED_TRACE(threads);
+        const QString zip = root_ + u"/packed%1.zip"_s.arg(threads);
+        ASSERT_TRUE(PackZip(root_ + u"/Fav"_s, zip, threads));
+        EXPECT_TRUE(ReadBytes(zip) == one) << "the archive differs from the one of one thread";
+    }
+    ASSERT_TRUE(ExtractZip(root_ + u"/packed8.zip"_s, root_ + u"/back"_s, nullptr).complete);
+    EXPECT_EQ(ReadBytes(root_ + u"/back/Fav/3/huge.dwg"_s), huge);
+    EXPECT_EQ(ReadBytes(root_ + u"/back/Fav/5/b149.dwg"_s), ReadBytes(root_ + u"/Fav/5/b149.dwg"_s));
+    EXPECT_EQ(ListZip(root_ + u"/packed8.zip"_s).size(), 6u + 150u + 2u);
+}
+
 // 682 of the level-one GB2312 characters are valid UTF-8 too when written in GBK, 墙, 模 and 平
 // among them; "€" has no GBK form and travels as flagged UTF-8.
 TEST_F(PackZipTest, ChineseNamesRoundTripThroughExtractZip)

@@ -67,14 +67,17 @@ struct DecodeCase {
     bool utf8Flag;
     QByteArray extraField;
     QString name;
+    bool madeOnUnix = false;
 };
 
 // Unflagged names are GBK unless they are no GBK at all: 墙/模/平 in GBK is valid UTF-8 too, and
-// read as UTF-8 it would be ǽ/ģ/ƽ.
+// read as UTF-8 it would be ǽ/ģ/ƽ. Archives made on Unix without the flag hold UTF-8 when their
+// bytes are valid UTF-8: 客厅 in UTF-8 is valid GBK too, and read as GBK it would be 瀹㈠巺.
 TEST(ZipEntryNameTest, DecodesGbkUnlessFlaggedOrGivenInUnicodeOrNoGbkAtAll)
 {
     const QByteArray gbkSofa("\xc9\xb3\xb7\xa2", 4);  // 沙发 in GBK, not valid UTF-8
     const QByteArray gbkWall("\xc7\xbd/\xc4\xa3/\xc6\xbd.dwg");  // 墙/模/平.dwg in GBK
+    const QByteArray utf8Room = u"客厅/01..沙发.dwg"_s.toUtf8();
     const DecodeCase cases[] = {
         {"ASCII", "Kitchen/Sink.dwg", false, {}, u"Kitchen/Sink.dwg"_s},
         {"GBK, the maker's packages", gbkSofa + "/a.dwg", false, {}, u"沙发/a.dwg"_s},
@@ -87,10 +90,16 @@ TEST(ZipEntryNameTest, DecodesGbkUnlessFlaggedOrGivenInUnicodeOrNoGbkAtAll)
         {"a Unicode Path field after another field", "chair.dwg", false,
          QByteArray("\x55\x54\x05\x00\x01\x00\x00\x00\x00", 9) + UnicodePathField(u"椅子.dwg"_s, "chair.dwg"), u"椅子.dwg"_s},
         {"a cut extra field", "chair.dwg", false, UnicodePathField(u"椅子.dwg"_s, "chair.dwg").left(8), u"chair.dwg"_s},
+        {"UTF-8 without the flag, made on Windows: GBK", utf8Room, false, {}, u"瀹㈠巺/01..娌欏彂.dwg"_s},
+        {"UTF-8 without the flag, made on Unix", utf8Room, false, {}, u"客厅/01..沙发.dwg"_s, true},
+        {"GBK made on Unix that is no UTF-8", gbkSofa + "/a.dwg", false, {}, u"沙发/a.dwg"_s, true},
+        {"GBK made on Unix that is valid UTF-8 too: read as UTF-8", gbkWall, false, {}, u"ǽ/ģ/ƽ.dwg"_s, true},
+        {"a Unicode Path field on Unix", "chair.dwg", false, UnicodePathField(u"椅子.dwg"_s, "chair.dwg"), u"椅子.dwg"_s, true},
+        {"flagged on Unix", utf8Room, true, {}, u"客厅/01..沙发.dwg"_s, true},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(DecodeZipEntryName(c.raw, c.utf8Flag, c.extraField), c.name);
+        EXPECT_EQ(DecodeZipEntryName(c.raw, c.utf8Flag, c.extraField, c.madeOnUnix), c.name);
     }
 }
 

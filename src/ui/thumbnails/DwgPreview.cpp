@@ -1,5 +1,7 @@
 #include "DwgPreview.h"
 
+#include "PalettePng.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -292,6 +294,8 @@ QImage ReadBitmap(QIODevice& file, const Entry& entry)
 
 QImage DecodePng(const QByteArray& png)
 {
+    if (std::optional<QImage> indexed = DecodePalettePng(png, kMaxPreviewSide))
+        return *indexed;
     QBuffer buffer;
     buffer.setData(png);
     buffer.open(QIODevice::ReadOnly);

@@ -20,28 +20,46 @@ std::vector<int> SpanBounds(int sourceSize, int targetSize)
     return bounds;
 }
 
+// The colours of a source row: 32-bit pixels as they are, indexed ones through the colour table.
+struct PixelRows {
+    const uchar* bits;
+    qsizetype stride;
+    const QRgb* table;  // null for 32-bit pixels
+
+    template <bool indexed>
+    QRgb at(const uchar* row, int x) const
+    {
+        if constexpr (indexed)
+            return table[row[x]];
+        else
+            return reinterpret_cast<const QRgb*>(row)[x];
+    }
+};
+
 // Shrinks by combining every source pixel a target pixel covers, with AND for a light background
 // and OR for a dark one, so thin dark (or light) lines survive instead of being skipped.
-template <bool orPixels>
-QImage Shrink(const QImage& source, int width, int height)
+template <bool orPixels, bool indexed>
+QImage Shrink(const QImage& source, const PixelRows& pixels, int width, int height)
 {
     QImage target(width, height, QImage::Format_RGB32);
     const std::vector<int> columns = SpanBounds(source.width(), width);
     const std::vector<int> rows = SpanBounds(source.height(), height);
-    const uchar* bits = source.constBits();
-    const qsizetype stride = source.bytesPerLine();
     constexpr QRgb kStart = orPixels ? 0u : 0xFFFFFFFFu;
     // One target row at a time: combine its source rows column by column, then each span.
-    std::vector<QRgb> combined(static_cast<size_t>(source.width()));
+    const int sourceWidth = source.width();
+    std::vector<QRgb> combined(static_cast<size_t>(sourceWidth));
     for (int y = 0; y < height; ++y) {
         const int y0 = rows[static_cast<size_t>(y)];
         const int y1 = std::max(y0 + 1, rows[static_cast<size_t>(y) + 1]);
-        const auto* first = reinterpret_cast<const QRgb*>(bits + y0 * stride);
-        std::copy(first, first + source.width(), combined.begin());
+        const uchar* first = pixels.bits + y0 * pixels.stride;
+        for (int sx = 0; sx < sourceWidth; ++sx)
+            combined[static_cast<size_t>(sx)] = pixels.at<indexed>(first, sx);
         for (int sy = y0 + 1; sy < y1; ++sy) {
-            const auto* in = reinterpret_cast<const QRgb*>(bits + sy * stride);
-            for (size_t sx = 0; sx < combined.size(); ++sx)
-                combined[sx] = orPixels ? (combined[sx] | in[sx]) : (combined[sx] & in[sx]);
+            const uchar* in = pixels.bits + sy * pixels.stride;
+            for (int sx = 0; sx < sourceWidth; ++sx) {
+                QRgb& c = combined[static_cast<size_t>(sx)];
+                c = orPixels ? (c | pixels.at<indexed>(in, sx)) : (c & pixels.at<indexed>(in, sx));
+            }
         }
         auto* out = reinterpret_cast<QRgb*>(target.scanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -76,7 +94,11 @@ QImage FitThumbnail(const QImage& picture, int width, int height)
     cell.fill(Qt::black);
 
     if (!picture.isNull()) {
-        const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+        // Indexed pictures (PNG previews) are shrunk from their indices, without a converted copy.
+        const bool indexed = picture.format() == QImage::Format_Indexed8 && picture.colorCount() == 256;
+        const QImage source = indexed ? picture : picture.convertToFormat(QImage::Format_RGB32);
+        const QList<QRgb> table = indexed ? source.colorTable() : QList<QRgb>();
+        const PixelRows pixels{source.constBits(), source.bytesPerLine(), indexed ? table.constData() : nullptr};
         const int areaLeft = cellWidth / 10;
         const int areaTop = cellHeight / 10;
         const int areaWidth = cellWidth - 2 * areaLeft;
@@ -92,9 +114,11 @@ QImage FitThumbnail(const QImage& picture, int width, int height)
             const int fitHeight = std::max(1, fullWidth ? int(qint64(h) * areaWidth / w) : areaHeight);
             // Light lines on a dark background: black, and the dark grey of recent previews.
             const bool onDark = qGray(BackgroundColour(source)) < 128;
-            QPainter(&cell).drawImage(areaLeft + (areaWidth - fitWidth) / 2, areaTop + (areaHeight - fitHeight) / 2,
-                                      onDark ? Shrink<true>(source, fitWidth, fitHeight)
-                                             : Shrink<false>(source, fitWidth, fitHeight));
+            const QImage shrunk = indexed ? (onDark ? Shrink<true, true>(source, pixels, fitWidth, fitHeight)
+                                                    : Shrink<false, true>(source, pixels, fitWidth, fitHeight))
+                                          : (onDark ? Shrink<true, false>(source, pixels, fitWidth, fitHeight)
+                                                    : Shrink<false, false>(source, pixels, fitWidth, fitHeight));
+            QPainter(&cell).drawImage(areaLeft + (areaWidth - fitWidth) / 2, areaTop + (areaHeight - fitHeight) / 2, shrunk);
         }
     }
 
