@@ -101,6 +101,17 @@ Reply ServerFixture::upload(const std::string& pathAndQuery, const std::string& 
     return result ? Reply{result->status, result->body} : Reply{};
 }
 
+long MemoryKb(int pid, std::string_view field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
+}
+
 std::string ServerBinary()
 {
     return BLOCKDOCK_BINARY_DIR "/tools/server/blockdock-server";

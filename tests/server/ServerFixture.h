@@ -88,6 +88,10 @@ private:
     int port_ = 0;
 };
 
+// A memory figure of a process in kB from /proc/<pid>/status: "VmRSS" (resident now) or
+// "VmHWM" (the peak); -1 when unknown.
+[[nodiscard]] long MemoryKb(int pid, std::string_view field);
+
 // The path of the server executable.
 [[nodiscard]] std::string ServerBinary();
 
