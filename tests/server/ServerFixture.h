@@ -66,6 +66,15 @@ private:
     std::thread thread_;
 };
 
+// A file upload's multipart body, byte for byte as the panel's WinHTTP back end sends it: what
+// goes before the file's bytes, what after, and the request's Content-Type.
+struct UploadFrame {
+    std::string head;
+    std::string tail;
+    std::string contentType;
+};
+[[nodiscard]] UploadFrame PanelUploadFrame(const std::string& fileName);
+
 // The blockdock-server executable serving a data folder on a free loopback port.
 class ServerProcess {
 public:
