@@ -1,13 +1,13 @@
 #include "LegacyPackage.h"
 
+#include "BufferedZip.h"
 #include "SafeName.h"
 #include "TextCodec.h"
-
-#include <minizip/unzip.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <memory>
 
 namespace blockdock::server {
 namespace {
@@ -48,11 +48,12 @@ bool UnpackCurrent(unzFile zip, std::uint64_t size, const std::filesystem::path&
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return false;
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    std::vector<char> piece(64 << 10);
+    constexpr unsigned kPiece = 64 << 10;
+    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
     std::uint64_t done = 0;
     int got = 0;
-    while (out && done <= size && (got = unzReadCurrentFile(zip, piece.data(), static_cast<unsigned>(piece.size()))) > 0) {
-        out.write(piece.data(), got);
+    while (out && done <= size && (got = unzReadCurrentFile(zip, piece.get(), kPiece)) > 0) {
+        out.write(piece.get(), got);
         done += static_cast<std::uint64_t>(got);
     }
     // The stated size must be the real size: nothing may be left to read, and the CRC must hold.
@@ -65,7 +66,7 @@ bool UnpackCurrent(unzFile zip, std::uint64_t size, const std::filesystem::path&
 std::optional<LegacyPackage> ReadLegacyPackage(const std::filesystem::path& path, long long user, const std::filesystem::path& unpackDir,
                                                std::string& error, const LegacyPackageLimits& limits)
 {
-    unzFile zip = unzOpen64(path.c_str());
+    unzFile zip = OpenBufferedZip(path);
     if (!zip) {
         error = "not a zip archive";
         return std::nullopt;
@@ -94,7 +95,8 @@ std::optional<LegacyPackage> ReadLegacyPackage(const std::filesystem::path& path
         if (!name)
             continue;
         const auto parts = SplitPath(*name);
-        const bool directory = name->back() == '/' || name->back() == '\\';
+        // An entry's name may be empty.
+        const bool directory = name->ends_with('/') || name->ends_with('\\');
         if (parts.size() < 2 || parts.front() != owner ||
             !std::all_of(parts.begin() + 1, parts.end(), [](const std::string& part) { return IsSafeName(part); }))
             continue;
