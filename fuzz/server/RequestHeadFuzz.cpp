@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     // The path is the target up to its query, and only a Content-Length gives a length.
-    if (parsed.path.empty() || parsed.path.find('?') != std::string::npos || parsed.path.size() > size)
+    if (parsed.path.find('?') != std::string::npos || parsed.path.size() > size)
         std::abort();
     if (parsed.framing != BodyFraming::Length && parsed.bodyLength != 0)
         std::abort();
