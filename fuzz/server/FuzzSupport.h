@@ -26,8 +26,10 @@ inline const std::filesystem::path& ScratchFolder(const std::string& name)
         const fs::path path = base / (name + '-' + std::to_string(getpid()));
         fs::remove_all(path, error);
         fs::create_directories(path);
-        std::atexit([] { fs::remove_all(ScratchFolder({})); });
         return path;
     }();
+    // Registered once the folder is made, so that it runs before the folder's path is destroyed.
+    static const bool removedAtExit = std::atexit([] { std::filesystem::remove_all(ScratchFolder({})); }) == 0;
+    (void)removedAtExit;
     return folder;
 }
