@@ -34,18 +34,22 @@ function(blockdock_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
-# blockdock_fuzz(NAME SOURCE f.cpp LIBS ... CORPUS dir)
+# blockdock_fuzz(NAME SOURCE f.cpp LIBS ... CORPUS dir [MAX_LEN bytes])
 # With BLOCKDOCK_FUZZ the target links libFuzzer; otherwise it is built with a small driver that
-# replays the seed corpus, and CTest runs that replay so the corpus keeps passing.
+# replays the seed corpus, and CTest runs that replay so the corpus keeps passing. MAX_LEN is the
+# largest input scripts/fuzz.sh lets libFuzzer make for the target.
 # `ninja blockdock_fuzz_targets` builds every fuzz target and nothing else (scripts/fuzz.sh).
 add_custom_target(blockdock_fuzz_targets)
 function(blockdock_fuzz name)
-  cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SOURCE;CORPUS;MAX_LEN" "LIBS" ${ARGN})
   if(BLOCKDOCK_FUZZ)
     add_executable(${name} ${F_SOURCE})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     # scripts/fuzz.sh seeds each run from the target's corpus.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.corpus "${F_CORPUS}")
+    if(F_MAX_LEN)
+      file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.max_len "${F_MAX_LEN}")
+    endif()
   else()
     add_executable(${name} ${F_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
   endif()

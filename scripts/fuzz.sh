@@ -22,13 +22,14 @@ for seeds in $(find "$out/fuzz" -type f -name '*.corpus' | sort); do
   name=$(basename "$target")
   [[ -n "$pattern" && "$name" != *$pattern* ]] && continue
   corpus_seed=$(cat "$seeds")
+  max_len=$(cat "$target.max_len" 2>/dev/null || true)
   work=$out/corpus/$name
   findings=$out/findings/$name
   log=$out/logs/$name.log
   mkdir -p "$work" "$findings"
   echo "== $name for ${seconds}s (log $log)"
   status=0
-  "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" \
+  "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" ${max_len:+-max_len="$max_len"} \
     "$work" ${corpus_seed:+"$corpus_seed"} >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)

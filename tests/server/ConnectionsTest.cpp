@@ -8,7 +8,6 @@
 
 #include <pugixml.hpp>
 
-#include <fstream>
 #include <future>
 #include <poll.h>
 #include <sys/socket.h>
@@ -135,16 +134,25 @@ TEST_F(ConnectionLayer, RequestsThatDoNotArriveWholeAreAnsweredAndClosed)
 
 TEST_F(ConnectionLayer, KeptAliveAndPipelinedRequestsAreAnsweredInOrder)
 {
+    // The chunked body holds what looks like a request: it must stay body.
     const std::string reply = exchange(
         "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello"
-        "GET /hi HTTP/1.1\r\nHost: x\r\n\r\n"
+        "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "7\r\nGET /hi\r\nf\r\n HTTP/1.1\r\n\r\n<<\r\n0\r\n\r\n"
+        "\r\nGET /hi HTTP/1.1\r\nHost: x\r\n\r\n"
         "POST /up HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
     const auto hello = reply.find("\r\n\r\nhello");
+    const auto echoed = reply.find("\r\n\r\nGET /hi HTTP/1.1\r\n\r\n<<");
     const auto hi = reply.find("\r\n\r\nhi");
     const auto three = reply.find("\r\n\r\n3");
     ASSERT_NE(hello, std::string::npos) << reply;
-    EXPECT_LT(hello, hi);
+    EXPECT_LT(hello, echoed);
+    EXPECT_LT(echoed, hi);
     EXPECT_LT(hi, three);
+    std::size_t replies = 0;
+    for (auto at = reply.find("HTTP/1.1 "); at != std::string::npos; at = reply.find("HTTP/1.1 ", at + 1))
+        ++replies;
+    EXPECT_EQ(replies, 4u) << reply;
 }
 
 TEST_F(ConnectionLayer, AtTheCapTheOldestWaitingConnectionOfTheAddressGivesWay)
@@ -194,18 +202,6 @@ TEST_F(ServerFixture, SlowClientsDoNotHoldUpOrdinaryRequests)
     }
 }
 
-// The peak resident size of a process in kB, from /proc.
-long PeakResidentKb(int pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:"))
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
 // Writes a multipart upload of `size` zero bytes as a plain client does, without waiting for
 // an answer, and returns what the server answered.
 std::string UploadZeros(int port, const std::string& target, const std::string& fileName, std::size_t size)
@@ -235,7 +231,7 @@ TEST_F(ServerFixture, RefusedLargeUploadsAreNotReadIntoMemory)
     // Warm up: the first requests allocate what every later one reuses.
     EXPECT_EQ(UploadZeros(server.port(), "/gallery/dwg_collectu?usertoken=wrong-token&favorites_id=1&force=0", "a.dwg", 1 << 20).substr(0, 12),
               "HTTP/1.1 403");
-    const long idle = PeakResidentKb(server.pid());
+    const long idle = MemoryKb(server.pid(), "VmHWM");
     ASSERT_GT(idle, 0);
 
     constexpr std::size_t kSize = 200u << 20;
@@ -254,7 +250,7 @@ TEST_F(ServerFixture, RefusedLargeUploadsAreNotReadIntoMemory)
         EXPECT_TRUE(reply.starts_with(i < 2 ? "HTTP/1.1 403" : "HTTP/1.1 200")) << reply.substr(0, 40);
         EXPECT_TRUE(reply.ends_with("\r\n\r\nerror")) << reply.substr(0, 40);
     }
-    EXPECT_LT(PeakResidentKb(server.pid()) - idle, 20 * 1024) << "kB more than idle";
+    EXPECT_LT(MemoryKb(server.pid(), "VmHWM") - idle, 20 * 1024) << "kB more than idle";
 }
 
 TEST_F(ServerFixture, SigtermDuringATrickledUploadStopsAndLeavesNoHalfWrittenBlock)

@@ -92,13 +92,30 @@ Reply ServerFixture::get(const std::string& path)
 
 Reply ServerFixture::upload(const std::string& pathAndQuery, const std::string& fileName, const std::string& bytes)
 {
-    const std::string boundary = "---------------------------7b4a6d158c9Qy2Udf6e";
-    const std::string body = "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"parent_dir\"\r\n\r\n" + "\r\n" +
-                             "--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"file\";filename=\"" + fileName +
-                             "\"\r\n" + "Content-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n--" + boundary + "--\r\n";
+    const UploadFrame frame = PanelUploadFrame(fileName);
     httplib::Client client("127.0.0.1", port());
-    const auto result = client.Post(pathAndQuery.c_str(), body, ("multipart/form-data; boundary=" + boundary).c_str());
+    const auto result = client.Post(pathAndQuery.c_str(), frame.head + bytes + frame.tail, frame.contentType.c_str());
     return result ? Reply{result->status, result->body} : Reply{};
+}
+
+UploadFrame PanelUploadFrame(const std::string& fileName)
+{
+    const std::string boundary = "---------------------------7b4a6d158c9Qy2Udf6e";
+    return {"--" + boundary + "\r\n" + "Content-Disposition: form-data; name=\"parent_dir\"\r\n\r\n" + "\r\n" + "--" + boundary + "\r\n" +
+                "Content-Disposition: form-data; name=\"file\";filename=\"" + fileName + "\"\r\n" +
+                "Content-Type: application/octet-stream\r\n\r\n",
+            "\r\n--" + boundary + "--\r\n", "multipart/form-data; boundary=" + boundary};
+}
+
+long MemoryKb(int pid, std::string_view field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':')
+            return std::stol(line.substr(field.size() + 1));
+    }
+    return -1;
 }
 
 std::string ServerBinary()

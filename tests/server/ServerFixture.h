@@ -66,6 +66,15 @@ private:
     std::thread thread_;
 };
 
+// A file upload's multipart body, byte for byte as the panel's WinHTTP back end sends it: what
+// goes before the file's bytes, what after, and the request's Content-Type.
+struct UploadFrame {
+    std::string head;
+    std::string tail;
+    std::string contentType;
+};
+[[nodiscard]] UploadFrame PanelUploadFrame(const std::string& fileName);
+
 // The blockdock-server executable serving a data folder on a free loopback port.
 class ServerProcess {
 public:
@@ -87,6 +96,10 @@ private:
     int pid_ = -1;
     int port_ = 0;
 };
+
+// A memory figure of a process in kB from /proc/<pid>/status: "VmRSS" (resident now) or
+// "VmHWM" (the peak); -1 when unknown.
+[[nodiscard]] long MemoryKb(int pid, std::string_view field);
 
 // The path of the server executable.
 [[nodiscard]] std::string ServerBinary();

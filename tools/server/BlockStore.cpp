@@ -1,6 +1,5 @@
 #include "BlockStore.h"
 
-#include <fstream>
 #include <random>
 
 namespace blockdock::server {
@@ -28,29 +27,6 @@ bool BlockStore::IsKey(std::string_view key)
             return false;
     }
     return true;
-}
-
-std::optional<std::string> BlockStore::put(std::string_view bytes) const
-{
-    std::error_code error;
-    fs::create_directories(dir_, error);
-    const std::string key = RandomKey();
-    const fs::path target = dir_ / (key + ".dwg");
-    const fs::path partial = dir_ / (key + ".part");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            fs::remove(partial, error);
-            return std::nullopt;
-        }
-    }
-    fs::rename(partial, target, error);
-    if (error) {
-        fs::remove(partial, error);
-        return std::nullopt;
-    }
-    return key;
 }
 
 std::optional<std::string> BlockStore::adopt(const fs::path& file) const

@@ -14,8 +14,6 @@ class BlockStore {
 public:
     explicit BlockStore(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-    // Writes the bytes under a fresh key; empty when the file cannot be written.
-    [[nodiscard]] std::optional<std::string> put(std::string_view bytes) const;
     // Moves a file of the same file system into the store under a fresh key; empty on failure.
     [[nodiscard]] std::optional<std::string> adopt(const std::filesystem::path& file) const;
     // Empty for anything that is not a well-formed key.

@@ -1,8 +1,10 @@
 #include "HttpServer.h"
 
+#include "ChunkedBodyScanner.h"
 #include "RequestHead.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace blockdock::server {
 
@@ -32,8 +35,9 @@ struct HttpServer::Connection {
     std::string buffer;          // received and not yet taken by the request handling
     // Known once the header is complete:
     std::size_t headerEnd = 0;
+    BodyFraming framing = BodyFraming::None;
     std::size_t bodyLength = 0;
-    bool chunked = false;
+    std::size_t bodyLimit = 0;
     bool upload = false;
     bool expectContinue = false;
     Clock::time_point dispatched;
@@ -79,38 +83,67 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, const std::atomic
     }
 }
 
+constexpr std::string_view kPayloadTooLarge = "413 Payload Too Large";
+
+// The whole reply with which the connection layer refuses a request before closing.
+std::string RefusalReply(std::string_view status)
+{
+    std::string reply = "HTTP/1.1 ";
+    reply.append(status);
+    reply += "\r\nContent-Length: 0\r\nConnection: close\r\n";
+    if (status == kUnsupportedMediaType)
+        reply += "Accept-Encoding: identity\r\n";
+    return reply + "\r\n";
+}
+
 }  // namespace
 
 // One request as cpp-httplib reads and answers it: first the bytes the loop has gathered, then
-// the socket, within the body's deadline. Writes wait at most 20 s for the client to take data.
+// the socket, within the body's deadline. It hands out the request's header and body as the
+// connection layer framed them and nothing beyond, so that no reader can take more of a body
+// than was allowed, or the next request as part of this one; a chunked body that turns out
+// malformed or too large is refused right here. Writes wait at most 20 s for the client.
 class RequestStream final : public httplib::Stream {
 public:
-    RequestStream(HttpServer& server, HttpServer::Connection& connection) : server_(server), c_(connection) {}
+    RequestStream(HttpServer& server, HttpServer::Connection& connection)
+        : server_(server), c_(connection), chunks_(connection.bodyLimit)
+    {
+    }
 
-    bool is_readable() const override { return taken_ < c_.buffer.size() || WaitFor(c_.fd, POLLIN, readDeadline(), server_.stopping_, server_.stopDeadline_); }
+    bool is_readable() const override { return at_ < c_.buffer.size() || WaitFor(c_.fd, POLLIN, readDeadline(), server_.stopping_, server_.stopDeadline_); }
     bool is_writable() const override { return WaitFor(c_.fd, POLLOUT, Clock::now() + kWriteIdle, server_.stopping_, server_.stopDeadline_); }
 
     ssize_t read(char* ptr, size_t size) override
     {
-        if (taken_ < c_.buffer.size()) {
-            const std::size_t n = std::min(size, c_.buffer.size() - taken_);
-            std::memcpy(ptr, c_.buffer.data() + taken_, n);
-            taken_ += n;
-            return static_cast<ssize_t>(n);
-        }
-        while (true) {
-            const ssize_t got = ::recv(c_.fd, ptr, size, 0);
-            if (got >= 0) {
-                received_ += static_cast<std::size_t>(got);
+        if (refused_)
+            return -1;
+        const std::size_t left = leftOfRequest();
+        if (left == 0 || size == 0)
+            return 0;
+        if (at_ == c_.buffer.size()) {
+            const ssize_t got = receive();
+            if (got <= 0)
                 return got;
-            }
-            if ((errno != EAGAIN && errno != EINTR) || !WaitFor(c_.fd, POLLIN, readDeadline(), server_.stopping_, server_.stopDeadline_))
-                return -1;
         }
+        std::size_t n = std::min({size, left, c_.buffer.size() - at_});
+        if (handed_ >= c_.headerEnd && c_.framing == BodyFraming::Chunked) {
+            n = chunks_.scan(std::string_view(c_.buffer).substr(at_, n));
+            if (const auto state = chunks_.state(); state == ChunkedBodyScanner::State::Malformed || state == ChunkedBodyScanner::State::TooLarge) {
+                refuse(state == ChunkedBodyScanner::State::TooLarge ? kPayloadTooLarge : kBadRequest);
+                return -1;
+            }
+        }
+        std::memcpy(ptr, c_.buffer.data() + at_, n);
+        at_ += n;
+        handed_ += n;
+        return static_cast<ssize_t>(n);
     }
 
     ssize_t write(const char* ptr, size_t size) override
     {
+        // After a refusal nothing else goes out: the refusal was the reply.
+        if (refused_)
+            return -1;
         std::size_t done = 0;
         while (done < size) {
             const ssize_t sent = ::send(c_.fd, ptr + done, size - done, MSG_NOSIGNAL);
@@ -139,13 +172,55 @@ public:
 
     socket_t socket() const override { return c_.fd; }
 
-    // True when the request's body has been read to its end.
-    [[nodiscard]] bool bodyRead() const { return !c_.chunked && taken_ + received_ >= c_.headerEnd + c_.bodyLength; }
+    // True when the request's body has been read to its end and not refused.
+    [[nodiscard]] bool bodyRead() const { return !refused_ && leftOfRequest() == 0; }
     // Leaves in the buffer only what came after this request.
-    void dropTaken() { c_.buffer.erase(0, taken_); }
+    void dropTaken() { c_.buffer.erase(0, at_); }
 
 private:
     static constexpr std::chrono::seconds kWriteIdle{20};
+
+    // Bytes of the request not handed out yet, as far as known.
+    std::size_t leftOfRequest() const
+    {
+        if (handed_ < c_.headerEnd)
+            return c_.headerEnd - handed_;
+        switch (c_.framing) {
+        case BodyFraming::None:
+            return 0;
+        case BodyFraming::Length:
+            return c_.headerEnd + c_.bodyLength - handed_;
+        case BodyFraming::Chunked:
+            return chunks_.state() == ChunkedBodyScanner::State::Reading ? std::numeric_limits<std::size_t>::max() : 0;
+        }
+        return 0;
+    }
+
+    // Reads more of the socket into the emptied buffer: the byte count, 0 at the end of the
+    // input, -1 on an error or when the deadline passed.
+    ssize_t receive()
+    {
+        c_.buffer.clear();
+        at_ = 0;
+        char piece[16 << 10];
+        while (true) {
+            const ssize_t got = ::recv(c_.fd, piece, sizeof piece, 0);
+            if (got >= 0) {
+                received_ += static_cast<std::size_t>(got);
+                c_.buffer.append(piece, static_cast<std::size_t>(got));
+                return got;
+            }
+            if ((errno != EAGAIN && errno != EINTR) || !WaitFor(c_.fd, POLLIN, readDeadline(), server_.stopping_, server_.stopDeadline_))
+                return -1;
+        }
+    }
+
+    void refuse(std::string_view status)
+    {
+        const std::string reply = RefusalReply(status);
+        write(reply.data(), reply.size());
+        refused_ = true;
+    }
 
     // A body gets the floor plus its length at the least rate; a chunked one earns time as it comes.
     Clock::time_point readDeadline() const
@@ -157,8 +232,11 @@ private:
 
     HttpServer& server_;
     HttpServer::Connection& c_;
-    std::size_t taken_ = 0;     // bytes of the buffer handed out
+    ChunkedBodyScanner chunks_;
+    std::size_t at_ = 0;        // next byte of the buffer to hand out
+    std::size_t handed_ = 0;    // bytes of this request handed out
     std::size_t received_ = 0;  // bytes read from the socket
+    bool refused_ = false;
 };
 
 HttpServer::HttpServer() : epoll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
@@ -172,6 +250,8 @@ HttpServer::HttpServer() : epoll_(::epoll_create1(EPOLL_CLOEXEC)), wake_(::event
 HttpServer::~HttpServer()
 {
     for (auto& [fd, connection] : connections_)
+        ::close(fd);
+    for (auto& [fd, address] : adopted_)
         ::close(fd);
     if (listener_ >= 0)
         ::close(listener_);
@@ -303,21 +383,38 @@ void HttpServer::acceptAll()
                 continue;
             return;
         }
-        auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
-        connection->address = AddressText(peer, connection->port);
-        if (!makeRoomFor(connection->address)) {
-            ::close(fd);
-            continue;
-        }
-        const int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        connection->opened = Clock::now();
-        connection->deadline = connection->opened + limits_.headerTime;
-        ++perAddress_[connection->address];
-        Connection& added = *connections_.emplace(fd, std::move(connection)).first->second;
-        watch(added, true);
+        int port = 0;
+        std::string address = AddressText(peer, port);
+        open(fd, std::move(address), port);
     }
+}
+
+void HttpServer::adopt(int fd, std::string address)
+{
+    {
+        std::lock_guard guard(returnedMutex_);
+        adopted_.emplace_back(fd, std::move(address));
+    }
+    ::eventfd_write(wake_, 1);
+}
+
+void HttpServer::open(int fd, std::string address, int port)
+{
+    if (address.empty() || !makeRoomFor(address)) {
+        ::close(fd);
+        return;
+    }
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    connection->address = std::move(address);
+    connection->port = port;
+    connection->opened = Clock::now();
+    connection->deadline = connection->opened + limits_.headerTime;
+    ++perAddress_[connection->address];
+    Connection& added = *connections_.emplace(fd, std::move(connection)).first->second;
+    watch(added, true);
 }
 
 bool HttpServer::makeRoomFor(const std::string& address)
@@ -373,6 +470,9 @@ void HttpServer::readFrom(Connection& connection)
 void HttpServer::checkRequest(Connection& connection)
 {
     if (connection.headerEnd == 0) {
+        // Empty lines before a request line (some clients end a body with one) are no request.
+        while (connection.buffer.starts_with("\r\n"))
+            connection.buffer.erase(0, 2);
         const auto end = connection.buffer.find("\r\n\r\n");
         if (end == std::string::npos) {
             if (connection.buffer.size() > limits_.maxHeaderBytes)
@@ -380,18 +480,19 @@ void HttpServer::checkRequest(Connection& connection)
             return;
         }
         connection.headerEnd = end + 4;
-        const auto head = ParseRequestHead(std::string_view(connection.buffer.data(), end));
-        if (!head)
-            return refuse(connection, "400 Bad Request");
-        connection.upload = std::find(limits_.uploadPaths.begin(), limits_.uploadPaths.end(), head->path) != limits_.uploadPaths.end();
-        connection.bodyLength = head->bodyLength;
-        connection.chunked = head->chunked;
-        connection.expectContinue = head->expectContinue;
-        if (connection.bodyLength > (connection.upload ? limits_.maxUploadBody : limits_.maxFormBody))
-            return refuse(connection, "413 Payload Too Large");
+        const RequestHead head = ParseRequestHead(std::string_view(connection.buffer.data(), end));
+        if (!head.refusal.empty())
+            return refuse(connection, head.refusal);
+        connection.upload = std::find(limits_.uploadPaths.begin(), limits_.uploadPaths.end(), head.path) != limits_.uploadPaths.end();
+        connection.framing = head.framing;
+        connection.bodyLength = head.bodyLength;
+        connection.bodyLimit = connection.upload ? limits_.maxUploadBody : limits_.maxFormBody;
+        connection.expectContinue = head.expectContinue;
+        if (connection.bodyLength > connection.bodyLimit)
+            return refuse(connection, kPayloadTooLarge);
         // Bodies of uploads, chunked bodies and those the client sends only when asked to are
         // read by the request thread; other bodies are small and gathered here first.
-        if (connection.upload || connection.chunked || connection.expectContinue)
+        if (connection.upload || connection.framing == BodyFraming::Chunked || connection.expectContinue)
             return dispatch(connection);
         connection.state = Connection::State::Body;
         connection.deadline = Clock::now() + limits_.bodyFloor +
@@ -413,9 +514,8 @@ void HttpServer::dispatch(Connection& connection)
 void HttpServer::handle(Connection& connection)
 {
     RequestStream stream(*this, connection);
-    // Uploads and chunked bodies may be left unread (a refused token); such a connection
-    // ends after its reply.
-    const bool closeAfter = stopping_ || connection.upload || connection.chunked;
+    // Uploads may be left unread (a refused token); such a connection ends after its reply.
+    const bool closeAfter = stopping_ || connection.upload;
     bool clientCloses = false;
     bool keep = false;
     try {
@@ -440,9 +540,17 @@ void HttpServer::handBack(Connection& connection, bool keep)
 void HttpServer::takeBack()
 {
     std::vector<std::pair<Connection*, bool>> returned;
+    std::vector<std::pair<int, std::string>> adopted;
     {
         std::lock_guard guard(returnedMutex_);
         returned.swap(returned_);
+        adopted.swap(adopted_);
+    }
+    for (auto& [fd, address] : adopted) {
+        if (stopping_ || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+            ::close(fd);
+        else
+            open(fd, std::move(address), 0);
     }
     for (const auto& [connection, keep] : returned) {
         if (stopping_) {
@@ -450,8 +558,9 @@ void HttpServer::takeBack()
         } else if (keep) {
             // Kept alive: the next request has the header time from now, and may be here already.
             connection->state = Connection::State::Header;
-            connection->headerEnd = connection->bodyLength = 0;
-            connection->chunked = connection->upload = connection->expectContinue = false;
+            connection->headerEnd = connection->bodyLength = connection->bodyLimit = 0;
+            connection->framing = BodyFraming::None;
+            connection->upload = connection->expectContinue = false;
             connection->deadline = Clock::now() + limits_.headerTime;
             watch(*connection, true);
             checkRequest(*connection);
@@ -461,9 +570,9 @@ void HttpServer::takeBack()
     }
 }
 
-void HttpServer::refuse(Connection& connection, const char* status)
+void HttpServer::refuse(Connection& connection, std::string_view status)
 {
-    const std::string reply = std::string("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const std::string reply = RefusalReply(status);
     [[maybe_unused]] const ssize_t sent = ::send(connection.fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     linger(connection);
 }

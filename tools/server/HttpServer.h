@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct ConnectionLimits {
     std::chrono::milliseconds stopGrace{1'000};    // after stop(), requests in flight get this long
     std::size_t maxHeaderBytes = 64u << 10;
     std::size_t maxFormBody = 64u << 10;            // bodies of other requests, read by the loop
-    std::size_t maxUploadBody = 256u << 20;
+    std::size_t maxUploadBody = 256u << 20;         // chunked bodies count as they arrive, framing included
     std::vector<std::string> uploadPaths;           // requests whose bodies may be large
     unsigned perAddress = 1024;                     // connections from one address; 0: no cap
 };
@@ -47,6 +48,9 @@ public:
     bool serve();
     // Safe from any thread, and before serve() has started.
     void stop();
+    // Serves a connection made elsewhere (one end of a socket pair) as if it had been accepted
+    // from `address`. Safe from any thread; the server owns the descriptor from here on.
+    void adopt(int fd, std::string address);
     [[nodiscard]] bool serving() const { return serving_; }
 
     struct Connection;
@@ -55,13 +59,14 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void acceptAll();
+    void open(int fd, std::string address, int port);
     void readFrom(Connection& connection);
     void checkRequest(Connection& connection);
     void dispatch(Connection& connection);
     void handle(Connection& connection);
     void handBack(Connection& connection, bool keep);
     void takeBack();
-    void refuse(Connection& connection, const char* status);
+    void refuse(Connection& connection, std::string_view status);
     void linger(Connection& connection);
     void close(Connection& connection);
     void expire();
@@ -79,8 +84,9 @@ private:
     std::unique_ptr<httplib::TaskQueue> pool_;
     std::unordered_map<int, std::unique_ptr<Connection>> connections_;
     std::unordered_map<std::string, unsigned> perAddress_;
-    std::mutex returnedMutex_;
+    std::mutex returnedMutex_;  // guards returned_ and adopted_
     std::vector<std::pair<Connection*, bool>> returned_;
+    std::vector<std::pair<int, std::string>> adopted_;
 
     friend class RequestStream;
 };

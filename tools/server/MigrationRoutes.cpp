@@ -1,40 +1,20 @@
 #include "HttpReplies.h"
 #include "LegacyPackage.h"
+#include "MigrationNames.h"
 #include "ReceivedFile.h"
 #include "Routes.h"
-#include "SafeName.h"
+#include "TemporaryFolder.h"
 
 namespace blockdock::server {
 namespace {
 
-// "a*b*c" to its safe names.
-std::vector<std::string> SplitFolderList(const std::string& list)
-{
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        const auto star = list.find('*', start);
-        std::string name = list.substr(start, star - start);
-        if (IsSafeName(name))
-            names.push_back(std::move(name));
-        if (star == std::string::npos)
-            break;
-        start = star + 1;
-    }
-    return names;
-}
-
-// The user number of a package file named "<number>.zip".
-std::optional<long long> PackageOwner(const std::string& fileName)
-{
-    return fileName.ends_with(".zip") ? ParseId(std::string_view(fileName).substr(0, fileName.size() - 4)) : std::nullopt;
-}
-
 // Replaces the user's favourites by the package's content. False when nothing was changed.
 bool ImportPackage(ServerState& state, long long user, const std::vector<std::string>& announced, const std::filesystem::path& zip)
 {
+    // The blocks are unpacked next to the upload and moved into the store from there.
+    const TemporaryFolder unpacked(state.tmpDir);
     std::string error;
-    const auto package = ReadLegacyPackage(zip, user, error);
+    const auto package = unpacked.path().empty() ? std::nullopt : ReadLegacyPackage(zip, user, unpacked.path(), error);
     if (!package)
         return false;
 
@@ -56,13 +36,13 @@ bool ImportPackage(ServerState& state, long long user, const std::vector<std::st
     bool ok = true;
     const std::string info = "migrated " + UtcNow();
     for (const auto& file : package->files) {
-        const auto key = state.store.put(file.bytes);
+        const auto key = state.store.adopt(file.path);
         if (!key) {
             ok = false;
             break;
         }
         written.push_back(*key);
-        folderNamed(file.folder).blocks.push_back({file.fileName, *key, static_cast<long long>(file.bytes.size()), info});
+        folderNamed(file.folder).blocks.push_back({file.fileName, *key, static_cast<long long>(file.size), info});
     }
     std::vector<std::string> freed;
     if (!ok || state.db->replaceAll(user, folders, freed) != DbResult::Ok) {
@@ -88,12 +68,14 @@ void AddMigrationRoutes(httplib::Server& server, ServerState& state)
 
     // The upload carries no token: it is taken only for a user who announced it with
     // "lfsync" shortly before, and its file name must be that user's number.
-    // An upload nobody announced is refused as soon as its file name has arrived.
+    // An upload nobody announced is refused as soon as its file name has arrived, and so is
+    // one beyond the packages taken at the same moment (the announcement stays for a retry).
     server.Post(kPackageUploadPath, [&state](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         std::optional<long long> user;
+        ConcurrencyLimit::Place place;
         const auto upload = ReceivedFile::Receive(req, reader, state.tmpDir, [&](const std::string& fileName) {
             user = PackageOwner(fileName);
-            return user && state.migration->announced(*user);
+            return user && state.migration->announced(*user) && (place = state.migrations.enter());
         });
         const auto announced = upload ? state.migration->takeAnnouncement(*user) : std::nullopt;
         if (!announced || !ImportPackage(state, *user, *announced, upload->path()))
