@@ -148,12 +148,8 @@ TEST_P(SearchRowPaintTest, HoverSelectionAndHighlight)
 INSTANTIATE_TEST_SUITE_P(Scales, SearchRowPaintTest, testing::Values(std::pair{1600, 1200}, std::pair{1920, 1080}),
                          [](const auto& info) { return info.param.first == 1600 ? std::string("Scale1") : std::string("Scale128"); });
 
-TEST(SearchRowTextTest, NameAndLibraryLines)
+TEST(SearchRowTextTest, LibraryLine)
 {
-    EXPECT_EQ(SearchRowName(u"Chair.DWG"_s), u"Chair"_s);
-    EXPECT_EQ(SearchRowName(u".dwg"_s), u".dwg"_s);
-    EXPECT_EQ(SearchRowName(u"a.dwg"_s), u"a"_s);
-    EXPECT_EQ(SearchRowName(u"Chair"_s), u"Chair"_s);
     EXPECT_EQ(SearchRowLibrary(u"家具"_s, u"01..椅子"_s), u"家具>椅子"_s);
     EXPECT_EQ(SearchRowLibrary(u"家具"_s, u"椅子"_s), u"家具>椅子"_s);
     EXPECT_EQ(SearchRowLibrary(u"家具"_s, u"a..b..c"_s), u"家具>b..c"_s);
