@@ -2,6 +2,7 @@
 
 #include "Bitmaps.h"
 #include "DesignRect.h"
+#include "ElidedText.h"
 #include "Fonts.h"
 #include "HighlightedText.h"
 #include "PathNames.h"
@@ -44,7 +45,7 @@ void DrawButton(QPainter& p, const QRect& box, const QString& caption, bool hove
 void DrawLine(QPainter& p, const QRect& box, const QString& text)
 {
     p.setPen(kTextDark);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    DrawFittedLine(p, box, text);
 }
 
 } // namespace

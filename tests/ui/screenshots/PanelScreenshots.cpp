@@ -63,11 +63,23 @@ void MakeLibraries(const QString& root)
             QFile::copy(drawings + QLatin1String(kDrawings[(n++) % std::size(kDrawings)]),
                 folder + QStringLiteral("/%1 %2.dwg").arg(title).arg(i + 1, 2, 10, QLatin1Char('0')));
     }
+    // English names, of which several differ only at the end.
+    const QString tables = root + QStringLiteral("/Office Furniture/01..Coffee tables");
+    QDir().mkpath(tables);
+    QDir().mkpath(root + QStringLiteral("/Office Furniture/02..Executive office chairs"));
+    const QStringList english{QStringLiteral("Coffee table 1200"), QStringLiteral("Coffee table 1400"),
+        QStringLiteral("Coffee table 1600"), QStringLiteral("Coffee table 1800"), QStringLiteral("Coffee table 2000"),
+        QStringLiteral("Coffee table 2200"), QStringLiteral("Coffee table with tempered glass top and oak legs 1200"),
+        QStringLiteral("Coffee table with tempered glass top and oak legs 1400")};
+    for (const QString& name : english)
+        QFile::copy(drawings + QLatin1String(kDrawings[(n++) % std::size(kDrawings)]), tables + u'/' + name + QStringLiteral(".dwg"));
     QDir().mkpath(root + QStringLiteral("/卫浴洁具/01..马桶"));
     QFile::copy(drawings + QLatin1String(kDrawings[0]), root + QStringLiteral("/卫浴洁具/01..马桶/马桶 01.dwg"));
     WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), QStringLiteral("家具"), QStringLiteral("1"));
     WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), QStringLiteral("卫浴洁具"), QStringLiteral("1"));
-    WriteShowList(root, {{QStringLiteral("家具"), {}}, {QStringLiteral("卫浴洁具"), {}}, {QStringLiteral("门窗"), {}}});
+    WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), QStringLiteral("Office Furniture"), QStringLiteral("1"));
+    WriteShowList(root, {{QStringLiteral("家具"), {}}, {QStringLiteral("卫浴洁具"), {}}, {QStringLiteral("门窗"), {}},
+        {QStringLiteral("Office Furniture"), {}}});
 }
 
 class Shooter {
@@ -126,6 +138,11 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
     shoot.save(window, "library-update-finished");
     state.downloadState = 0;
     state.pendingLibraries.clear();
+
+    open(QStringLiteral("Office Furniture"));
+    window.selectGridItem(6);
+    controller.handleMessage({UM_PANEL_ACTION, 1, 6});
+    shoot.save(window, "library-english");
 
     open(QStringLiteral("卫浴洁具"));
     state.updateAvailable = true;
@@ -194,7 +211,9 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
         window.showControl(kSearchResultList, true);
         shoot.save(window, name);
     };
-    showRows({row("椅子组合.dwg", "01..椅子", 0), row("办公椅.dwg", "01..椅子", 1), row("餐椅A.dwg", "02..餐椅", 2, false, 40),
+    showRows({row("椅子组合.dwg", "01..椅子", 0),
+              row("Executive office chair with adjustable armrests, lumbar support and headrest 1200.dwg", "04..Office chairs", 0),
+              row("办公椅.dwg", "01..椅子", 1), row("餐椅A.dwg", "02..餐椅", 2, false, 40),
               row("餐椅B.dwg", "02..餐椅", 3), row("摇椅.dwg", "03..休闲椅", 4), row("吧椅.dwg", "03..休闲椅", 5, true),
               row("折叠椅.dwg", "03..休闲椅", 2, true)},
              "search-results");
