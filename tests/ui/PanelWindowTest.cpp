@@ -10,6 +10,7 @@
 #include "controls/ScrollBarEx.h"
 #include "controls/SkinButton.h"
 #include "grid/DWGListView.h"
+#include "grid/ThumbnailDelegate.h"
 #include "tabs/ClassListCtrl.h"
 
 #include <QAbstractItemView>
@@ -314,6 +315,35 @@ TEST(PanelWindowTest, EnterOnTheGridInsertsTheSelectedBlock)
     EXPECT_EQ(posted[0].id, UM_PANEL_ACTION);
     EXPECT_EQ(posted[0].wParam, 3u);
     EXPECT_EQ(posted[0].lParam, 1);
+}
+
+// A right press moves the grid's selection as a left press does, and the status line's name
+// follows it.
+TEST(PanelWindowTest, StatusLineNameFollowsARightPressOnTheGrid)
+{
+    test::PanelWindow panel(QSize(1600, 1200));
+    CBlockdockDlg& window = *panel.window;
+    window.show();
+    PanelState& state = panel.controller->state();
+    const QStringList titles{QStringLiteral("Coffee table 1200"), QStringLiteral("Coffee table 1400")};
+    QStringList paths;
+    for (const QString& title : titles) {
+        paths << QStringLiteral("/nowhere/") + title + QStringLiteral(".dwg");
+        state.gridItems.push_back({false, title, paths.back(), {}});
+    }
+    window.fillGrid(paths);
+    auto* grid = static_cast<CDWGListView*>(window.control(kThumbnailGrid));
+    QApplication::processEvents();
+    const auto press = [&](Qt::MouseButton button, int item) {
+        const QPoint at = ThumbnailCell::At(grid->itemRect(item).value()).picture.center();
+        QTest::mouseClick(grid->viewport(), button, {}, at);
+        panel.pump.drain();
+    };
+    press(Qt::LeftButton, 0);
+    EXPECT_EQ(state.statusBlockName, titles[0]);
+    press(Qt::RightButton, 1);
+    EXPECT_EQ(window.selectedGridItem(), 1);
+    EXPECT_EQ(state.statusBlockName, titles[1]);
 }
 
 } // namespace

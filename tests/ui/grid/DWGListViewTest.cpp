@@ -250,9 +250,11 @@ TEST_P(Grid, PressesAndDoubleClicksPostTheirMessages)
         {"left press on a picture", Qt::LeftButton, false, 1, Picture, {Action(1, 1), Action(22, 1)}, 1},
         {"left press on a label", Qt::LeftButton, false, 2, Label, {Action(1, 2), Action(22, 2)}, 2},
         {"left press between items", Qt::LeftButton, false, 1, Between, {}, -1},
-        {"right press on a picture from its file", Qt::RightButton, false, 1, Picture, {Favourites(8, 1)}, 1},
-        {"right press on a label from its file", Qt::RightButton, false, 0, Label, {Favourites(8, 0)}, 0},
-        {"right press on a drawing without preview", Qt::RightButton, false, 3, Picture, {}, 3},
+        // A right press selects too, and says so first, so the status line follows it.
+        {"right press on a picture from its file", Qt::RightButton, false, 1, Picture, {Action(1, 1), Favourites(8, 1)}, 1},
+        {"right press on a label from its file", Qt::RightButton, false, 0, Label, {Action(1, 0), Favourites(8, 0)}, 0},
+        {"right press on a drawing without preview", Qt::RightButton, false, 3, Picture, {Action(1, 3)}, 3},
+        {"right press between items", Qt::RightButton, false, 1, Between, {}, -1},
         {"double-click on a picture", Qt::LeftButton, true, 2, Picture, {Action(1, 2), Action(22, 2), Action(3, 2)}, 2},
         {"double-click on a label", Qt::LeftButton, true, 0, Label, {Action(1, 0), Action(22, 0), Action(4, 0)}, 0},
         {"double-click between items", Qt::LeftButton, true, 0, Between, {}, -1},
@@ -467,8 +469,9 @@ TEST_P(Grid, AdTileShowsTheAdsNameAndPicture)
     EXPECT_EQ(test::Darkest(image, ad.label), QColor(Qt::black));
     EXPECT_TRUE(Take().empty()) << "the ad tile is no file";
 
+    // A right press selects the tile as a left one does, and opens no block menu.
     QTest::mousePress(grid->viewport(), Qt::RightButton, {}, InViewport(ad.picture));
-    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(Take(), std::vector<Posted>{Action(1, 0)});
     QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, InViewport(ad.picture));
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, InViewport(ad.picture));
     EXPECT_EQ(Take(), (std::vector<Posted>{Action(1, 0), Action(22, 0)}));
