@@ -165,6 +165,9 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
     controller.selectTab(kFavouritesTab, true);
     settle();
     shoot.save(window, "favourites-empty");
+    window.enableControl(kNewFolderButton, false);
+    shoot.save(window, "favourites-folder-limit");
+    window.enableControl(kNewFolderButton, true);
     const struct {
         int sync;
         const char* name;
