@@ -9,16 +9,21 @@
 #include "IniFile.h"
 #include "PanelIds.h"
 #include "PopTipDlg.h"
+#include "QtTranslations.h"
+#include "Settings.h"
 #include "ShowList.h"
 #include "chooser/SelClassDlg.h"
 #include "controls/SkinButton.h"
 #include "favourites/FolderChoiceDlg.h"
 #include "favourites/FolderNameDlg.h"
 #include "favourites/ShareDialog.h"
+#include "favourites/SkinFavouritesDialogs.h"
 #include "search/SearchListCtrl.h"
 #include "thumbnails/DwgPreview.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -271,6 +276,21 @@ void ShootFavouritesDialogs(Shooter& shoot)
         shoot.save(renameBlock, "favourites-rename-block");
     }
 
+    {
+        // The file chooser of "添加图块", in the Documents folder of a first run.
+        test::TempDir config;
+        Settings settings(config.file(QStringLiteral("blockdock.ini")));
+        QWidget owner;
+        SkinFavouritesDialogs dialogs(&owner, settings);
+        QTimer::singleShot(0, [&shoot] {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shoot.save(*chooser, "favourites-add-blocks");
+                chooser->reject();
+            }
+        });
+        (void)dialogs.chooseDrawings();
+    }
+
     const QStringList kinds{QStringLiteral("家具"), QStringLiteral("卫浴洁具"), QStringLiteral("门窗")};
     {
         ShareDialog choosing(nullptr, kinds, [] { return true; });
@@ -332,9 +352,13 @@ int main(int argc, char** argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
+    bool translated = false;
     for (const auto& [screen, suffix] : {std::pair{QSize(1600, 1200), "-1.00"}, std::pair{QSize(1920, 1080), "-1.28"}}) {
         blockdock::Shooter shoot(folder, QLatin1String(suffix));
         blockdock::ShootPanel(screen, shoot);
+        // The application exists once the panel's pictures are taken.
+        if (!translated)
+            translated = blockdock::InstallQtChineseTranslations(*qApp);
         blockdock::ShootDialogs(screen, shoot);
     }
     std::printf("Screenshots in %s\n", argv[1]);
