@@ -2,7 +2,7 @@
 # host library; blockdock-librecad the LibreCAD plugin, in the folder Debian's LibreCAD loads
 # plugins from, and its reading probe. Their dependencies are what the programs load at run
 # time, found by dpkg-shlibdeps from the binaries, plus what they use without linking it: Qt's
-# platform plugins and the Chinese UI face, and for the plugin LibreCAD of the version it was
+# platform plugins, the Chinese UI face and Qt's Chinese translations, and for the plugin LibreCAD of the version it was
 # built against. The host library's header and pkg-config file are for cmake --install only.
 # `ninja blockdock_programs` builds what is installed: what ./run.sh runs and the package holds.
 add_custom_target(blockdock_programs)
@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/hostlib)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Unspecified)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME blockdock)
-set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei")
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei, qt6-translations-l10n")
 if(BLOCKDOCK_LIBRECAD)
   list(APPEND CPACK_COMPONENTS_ALL librecad)
   string(REGEX MATCH "^[0-9]+\\.[0-9]+" _librecad_series "${BLOCKDOCK_LIBRECAD_VERSION}")

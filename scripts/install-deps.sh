@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libpugixml-dev libicu-dev unicode-data bzip2
   libcurl4-openssl-dev libboost-dev libcpp-httplib-dev libssl-dev libpoco-dev
   libminizip-dev zlib1g-dev libdeflate-dev libsqlite3-dev

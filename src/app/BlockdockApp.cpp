@@ -18,6 +18,7 @@
 #include "PanelClock.h"
 #include "PanelController.h"
 #include "QtMessagePump.h"
+#include "QtTranslations.h"
 #include "QtTimerService.h"
 #include "search/SearchListCtrl.h"
 #include "RuntimeDirectory.h"
@@ -70,6 +71,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("blockdock"));
     QApplication::setOrganizationName(QStringLiteral("Tinydraft"));
+    (void)InstallQtChineseTranslations(application);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         LoadDisplayScale(screen->size().width(), screen->size().height());
@@ -85,7 +87,7 @@ int CBlockdockApp::run(int argc, char** argv, const MessageHook& hook)
     CBlockdockDlg window(pump);
     HostLinkGlue link(runtimeDir, pump);
     SkinPromptService prompts(&window);
-    SkinFavouritesDialogs favouriteDialogs(&window);
+    SkinFavouritesDialogs favouriteDialogs(&window, AppSettings());
     SystemPanelClock clock;
     CloudFavourites favourites(pump, window, timers, prompts, favouriteDialogs, clock, GetLibraryRoot());
     OnlineSearch search(pump, window, GetLibraryRoot());

@@ -250,7 +250,9 @@ void PanelController::collectSearchResult(int row)
         return;
     if (services_.favourites.checkMigration() == 0)
         return;
-    const std::optional<QString> folder = services_.favourites.collectBlock(result.name, result.localPath);
+    // The name as the row shows it: a server result's file name ends in ".dwg", whose dot a
+    // favourites name may not hold.
+    const std::optional<QString> folder = services_.favourites.collectBlock(BlockNameFromFileName(result.name), result.localPath);
     if (folder && !afterCollecting(result.localPath, *folder)) {
         search.setRowState(row, 1);
         search.redrawRow(row);

@@ -21,4 +21,11 @@ QString FileNameFromPath(const QString& path)
     return path.mid(slash + 1);
 }
 
+QString BlockNameFromFileName(const QString& fileName)
+{
+    if (fileName.size() > 4 && fileName.endsWith(QStringLiteral(".dwg"), Qt::CaseInsensitive))
+        return fileName.chopped(4);
+    return fileName;
+}
+
 } // namespace blockdock

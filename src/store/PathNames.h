@@ -1,5 +1,5 @@
 #pragma once
-// The last component of a path, with or without its extension.
+// The last component of a path, with or without its extension; a block's name from its file name.
 
 #include <QString>
 
@@ -12,5 +12,9 @@ QString FileTitleFromPath(const QString& path, bool keepExtension);
 // The text after the last separator; empty when there is none or the only one is the first
 // character.
 QString FileNameFromPath(const QString& path);
+
+// fileName without a final ".dwg" (any case) when it is longer than four characters: "Chair.DWG"
+// names the block "Chair", while ".dwg" alone stays a name.
+QString BlockNameFromFileName(const QString& fileName);
 
 } // namespace blockdock

@@ -159,6 +159,8 @@ void CBlockdockDlg::createControls()
         widget->setVisible(shown);
     }
     controls_[kDeleteBlockButton]->setEnabled(false);
+    // The only reason the panel greys this button: the folder limit. Its command gives the notice.
+    static_cast<CSkinButton*>(controls_[kNewFolderButton])->setDisabledReason(QStringLiteral("已达到分类上限"));
 }
 
 QWidget* CBlockdockDlg::control(int id) const

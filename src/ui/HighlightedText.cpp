@@ -1,9 +1,12 @@
 #include "HighlightedText.h"
 
+#include "Labels.h"
 #include "controls/SkinColours.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace blockdock {
 
@@ -26,13 +29,35 @@ void DrawHighlightedText(QPainter& painter, const QString& text, const QString& 
     const QColor& colour)
 {
     const QFontMetrics metrics(painter.font());
+    const LabelCut cut = FitLabelCut(text, painter.font(), line.width());
     int x = line.left();
-    for (const QString& piece : HighlightPieces(text, keyword)) {
+    const auto draw = [&](const QString& piece, const QColor& pen) {
+        if (piece.isEmpty())
+            return;
         const int width = metrics.horizontalAdvance(piece);
-        painter.setPen(piece == keyword ? skin::kAccentBlue : colour);
+        painter.setPen(pen);
         painter.drawText(QRect(x, line.top(), width + 6, line.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece);
         x += width;
+    };
+    bool dotsDrawn = cut.headEnd == text.size();
+    qsizetype at = 0;
+    for (const QString& piece : HighlightPieces(text, keyword)) {
+        const QColor pen = piece == keyword ? skin::kAccentBlue : colour;
+        const qsizetype end = at + piece.size();
+        // What of the piece lies before the cut, then what lies after it.
+        if (at < cut.headEnd)
+            draw(text.mid(at, std::min(end, cut.headEnd) - at), pen);
+        if (end > cut.tailStart) {
+            if (!dotsDrawn)
+                draw(QStringLiteral("..."), colour);
+            dotsDrawn = true;
+            const qsizetype from = std::max(at, cut.tailStart);
+            draw(text.mid(from, end - from), pen);
+        }
+        at = end;
     }
+    if (!dotsDrawn)
+        draw(QStringLiteral("..."), colour);
 }
 
 } // namespace blockdock

@@ -15,7 +15,8 @@ namespace blockdock {
 QStringList HighlightPieces(const QString& text, const QString& keyword);
 
 // Draws the pieces left to right from line's left edge, each vertically centred in line with the
-// painter's font: keyword pieces in the accent blue, the others in colour.
+// painter's font: keyword pieces in the accent blue, the others in colour. A text wider than line
+// is cut as FitLabel cuts it, the pieces keeping their colours on either side of the "...".
 void DrawHighlightedText(QPainter& painter, const QString& text, const QString& keyword, const QRect& line,
     const QColor& colour);
 

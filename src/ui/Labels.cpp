@@ -5,30 +5,26 @@
 
 #include <QFontMetrics>
 #include <QList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
 namespace blockdock {
 namespace {
 
-struct GlyphWidths {
-    int narrow;
-    int wide;
-    int height;
-};
+const QString kDots = QStringLiteral("...");
 
-GlyphWidths Glyphs(const QFont& font)
+// The positions between characters as the user sees them (a surrogate pair or a base with its
+// marks is one), from 0 to the text's size.
+QList<qsizetype> CharacterBounds(const QString& text)
 {
-    const QFontMetrics metrics(font);
-    return {metrics.horizontalAdvance(QStringLiteral("D")), metrics.horizontalAdvance(QStringLiteral("画")), metrics.height()};
-}
-
-int EstimatedWidth(const QList<uint>& characters, qsizetype count, const GlyphWidths& glyphs)
-{
-    int width = 0;
-    for (qsizetype i = 0; i < count; ++i)
-        width += characters[i] < 0x80 ? glyphs.narrow : glyphs.wide;
-    return width;
+    QList<qsizetype> bounds{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        bounds.push_back(at);
+    if (bounds.back() != text.size())
+        bounds.push_back(text.size());
+    return bounds;
 }
 
 } // namespace
@@ -40,28 +36,64 @@ QSize MeasureLabel(const QString& text)
 
 QSize MeasureLabel(const QString& text, const QFont& font)
 {
-    const GlyphWidths glyphs = Glyphs(font);
-    const QList<uint> characters = text.toUcs4();
-    return {EstimatedWidth(characters, characters.size(), glyphs), glyphs.height};
+    const QFontMetrics metrics(font);
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+LabelCut FitLabelCut(const QString& text, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return {text.size(), text.size()};
+    const int room = std::max(0, width - metrics.horizontalAdvance(kDots));
+    const QList<qsizetype> bounds = CharacterBounds(text);
+
+    // The longest end within half the room: ends get shorter as their start moves right.
+    qsizetype low = 0;
+    qsizetype high = bounds.size() - 1;
+    while (low < high) {
+        const qsizetype mid = low + (high - low) / 2;
+        if (metrics.horizontalAdvance(text.mid(bounds[mid])) <= room / 2)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    qsizetype tailStart = bounds[low];
+    const int headRoom = room - metrics.horizontalAdvance(text.mid(tailStart));
+
+    // The longest start in the rest of the room, up to where the end begins.
+    high = low;
+    low = 0;
+    while (low < high) {
+        const qsizetype mid = low + (high - low + 1) / 2;
+        if (metrics.horizontalAdvance(text.left(bounds[mid])) <= headRoom)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    // Pieces measured apart may kern differently together.
+    while (low > 0 && metrics.horizontalAdvance(text.left(bounds[low]) + kDots + text.mid(tailStart)) > width)
+        --low;
+    qsizetype headEnd = bounds[low];
+    // Spaces next to the dots only widen the gap.
+    while (headEnd > 0 && text[headEnd - 1].isSpace())
+        --headEnd;
+    while (tailStart < text.size() && text[tailStart].isSpace())
+        ++tailStart;
+    return {headEnd, tailStart};
+}
+
+QString FitLabel(const QString& text, const QFont& font, int width)
+{
+    const LabelCut cut = FitLabelCut(text, font, width);
+    if (cut.headEnd == text.size())
+        return text;
+    return text.left(cut.headEnd) + kDots + text.mid(cut.tailStart);
 }
 
 QString FitLabel(const QString& text)
 {
-    const double s = CurrentDisplayScale().scaleFactor;
-    const GlyphWidths glyphs = Glyphs(UiFont(FontNormal));
-    const QList<uint> characters = text.toUcs4();
-    if (EstimatedWidth(characters, characters.size(), glyphs) <= 132 * s)
-        return text;
-    qsizetype kept = 0;
-    int width = 0;
-    for (qsizetype i = 0; i < characters.size(); ++i) {
-        width += characters[i] < 0x80 ? glyphs.narrow : glyphs.wide;
-        if (width > 132 * s - 5 * s) {
-            kept = std::max<qsizetype>(0, i - 1);  // the prefix up to i, less its last two
-            break;
-        }
-    }
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), kept) + QStringLiteral("...");
+    return FitLabel(text, UiFont(FontNormal), Scaled(132));
 }
 
 } // namespace blockdock

@@ -1,7 +1,8 @@
 #pragma once
-// Label widths as the panel estimates them: every ASCII character counts as wide as "D", every
-// other character as wide as "画". Cheap enough for every label of a big grid, and the same on
-// every machine whatever its fonts' kerning.
+// Labels of the user's names (blocks, libraries, folders), measured with the font's own metrics.
+// A name too wide for its box keeps its start and its end around "...": names of one kind often
+// differ only at the end ("Coffee table 1200", "Coffee table 1400"), so the end is never the part
+// that goes.
 
 #include <QFont>
 #include <QSize>
@@ -9,12 +10,22 @@
 
 namespace blockdock {
 
-// The estimated width, and the height of "画", in font (FontNormal when not given).
+// The width of text in font (FontNormal when not given), and the font's line height.
 QSize MeasureLabel(const QString& text);
 QSize MeasureLabel(const QString& text, const QFont& font);
 
-// The text when its estimate fits a grid cell (132 units wide); otherwise the longest prefix that
-// keeps clear of the cell's last 5 units, less two characters, followed by "...".
+// Where a name that does not fit is cut: it keeps [0, headEnd) and [tailStart, size), with "..."
+// between. A name that fits has headEnd == tailStart == its size.
+struct LabelCut {
+    qsizetype headEnd = 0;
+    qsizetype tailStart = 0;
+};
+LabelCut FitLabelCut(const QString& text, const QFont& font, int width);
+
+// text when it is at most width pixels wide in font; otherwise as much of its start and its end as
+// fits around "...", about half the room each, never splitting a character.
+QString FitLabel(const QString& text, const QFont& font, int width);
+// A grid label: fitted in FontNormal to the cell, 132 units wide.
 QString FitLabel(const QString& text);
 
 } // namespace blockdock

@@ -132,7 +132,8 @@ void PaintStatusLine(QPainter& p, const PanelPaintInput& input)
     } else if (Searching(state) && !state.searchIdle && !input.newestSearchRunning) {
         p.setFont(UiFont(FontNormal));
         const QString count = QString::number(input.searchResults);
-        const QRect line(Scaled(10), Scaled(427), 0, Scaled(447) - Scaled(427));
+        // Up to where the hint on the right begins.
+        const QRect line = DesignRect(10, 427, 510, 447);
         DrawHighlightedText(p, QStringLiteral("共%1条结果").arg(count), count, line, kTextDark);
     }
 

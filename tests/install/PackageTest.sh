@@ -25,7 +25,7 @@ for file in bin/blockdock bin/tinydraft-host bin/blockdock-server \
   [ -s "$usr/$file" ] || fail "the package lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libpugixml1v5 libcurl4 libminizip1 qt6-qpa-plugins fonts-wqy-microhei; do
+for package in libqt6widgets6 libpugixml1v5 libcurl4 libminizip1 qt6-qpa-plugins fonts-wqy-microhei qt6-translations-l10n; do
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
 [[ "$depends" != *-dev* ]] || fail "Depends names a build package: $depends"

@@ -254,6 +254,30 @@ TEST_F(BlockActionsTest, CollectingASearchResultSignsInAndOffersToShowIt)
     EXPECT_EQ(favourites.collected.size(), 2);
 }
 
+// A server result's name is its file name; the collect dialog is given the name the row shows, so
+// the ".dwg" does not make it warn of a forbidden character.
+TEST_F(BlockActionsTest, CollectingASearchResultProposesItsNameWithoutTheExtension)
+{
+    start();
+    state().userId = 25;
+    const struct {
+        const char* name;
+        const char* proposed;
+    } cases[] = {
+        {"沙发.dwg", "沙发"},
+        {"Coffee table 1200.DWG", "Coffee table 1200"},
+        {"a.b.dwg", "a.b"},  // a dot of its own still warns
+        {".dwg", ".dwg"},
+        {"椅子", "椅子"},    // a local result's name is a title already
+    };
+    for (const auto& c : cases) {
+        favourites.collected.clear();
+        enterSearchWith({{QString::fromUtf8(c.name), {}, {}, chair("A"), 0, false, {}, 0, 0}});
+        action(10, 0);
+        EXPECT_EQ(favourites.collected, QStringList{QString::fromUtf8(c.proposed)}) << c.name;
+    }
+}
+
 TEST_F(BlockActionsTest, LocalSearchFallbackForTheCurrentFailedSearch)
 {
     start();

@@ -39,5 +39,22 @@ TEST(PathNames, FileNameFromPath)
         EXPECT_EQ(FileNameFromPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
 }
 
+TEST(PathNames, BlockNameFromFileName)
+{
+    struct Case {
+        const char* fileName;
+        const char* name;
+    } cases[] = {
+        {"Chair.DWG", "Chair"},
+        {"a.dwg", "a"},
+        {".dwg", ".dwg"},  // not longer than four characters
+        {"Chair", "Chair"},
+        {"a.b.dwg", "a.b"},
+        {"沙发.dwg.dwg", "沙发.dwg"},  // only the last one goes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BlockNameFromFileName(QString::fromUtf8(c.fileName)), QString::fromUtf8(c.name)) << c.fileName;
+}
+
 } // namespace
 } // namespace blockdock

@@ -10,6 +10,7 @@
 #include "controls/ScrollBarEx.h"
 #include "controls/SkinButton.h"
 #include "grid/DWGListView.h"
+#include "grid/ThumbnailDelegate.h"
 #include "tabs/ClassListCtrl.h"
 
 #include <QAbstractItemView>
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QTimer>
 #include <QTest>
 
@@ -314,6 +316,75 @@ TEST(PanelWindowTest, EnterOnTheGridInsertsTheSelectedBlock)
     EXPECT_EQ(posted[0].id, UM_PANEL_ACTION);
     EXPECT_EQ(posted[0].wParam, 3u);
     EXPECT_EQ(posted[0].lParam, 1);
+}
+
+// A right press moves the grid's selection as a left press does, and the status line's name
+// follows it.
+TEST(PanelWindowTest, StatusLineNameFollowsARightPressOnTheGrid)
+{
+    test::PanelWindow panel(QSize(1600, 1200));
+    CBlockdockDlg& window = *panel.window;
+    window.show();
+    PanelState& state = panel.controller->state();
+    const QStringList titles{QStringLiteral("Coffee table 1200"), QStringLiteral("Coffee table 1400")};
+    QStringList paths;
+    for (const QString& title : titles) {
+        paths << QStringLiteral("/nowhere/") + title + QStringLiteral(".dwg");
+        state.gridItems.push_back({false, title, paths.back(), {}});
+    }
+    window.fillGrid(paths);
+    auto* grid = static_cast<CDWGListView*>(window.control(kThumbnailGrid));
+    QApplication::processEvents();
+    const auto press = [&](Qt::MouseButton button, int item) {
+        const QPoint at = ThumbnailCell::At(grid->itemRect(item).value()).picture.center();
+        QTest::mouseClick(grid->viewport(), button, {}, at);
+        panel.pump.drain();
+    };
+    press(Qt::LeftButton, 0);
+    EXPECT_EQ(state.statusBlockName, titles[0]);
+    press(Qt::RightButton, 1);
+    EXPECT_EQ(window.selectedGridItem(), 1);
+    EXPECT_EQ(state.statusBlockName, titles[1]);
+}
+
+// At the folder limit the new-folder button is greyed but says why: its tooltip gives the limit,
+// and a press still runs its command, which gives the notice. While the whole panel waits, as
+// during a request, it does neither.
+TEST(PanelWindowTest, GreyedNewFolderButtonSaysWhy)
+{
+    test::PanelWindow panel(QSize(1600, 1200));
+    CBlockdockDlg& window = *panel.window;
+    window.show();
+    window.showControl(kNewFolderButton, true);
+    auto* button = static_cast<CSkinButton*>(window.control(kNewFolderButton));
+    const auto hover = [&] {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, button->rect().center(), button->mapToGlobal(button->rect().center()));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const auto click = [&] {
+        panel.favourites.commands.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        panel.pump.drain();
+        return panel.favourites.commands;
+    };
+    EXPECT_EQ(click(), std::vector<int>{kNewFolderButton});
+    EXPECT_EQ(hover(), QString()) << "no reason while it works";
+
+    window.enableControl(kNewFolderButton, false);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(hover(), QStringLiteral("已达到分类上限"));
+    EXPECT_EQ(click(), std::vector<int>{kNewFolderButton});
+
+    window.enablePanel(false);
+    EXPECT_EQ(hover(), QString());
+    EXPECT_TRUE(click().empty());
+    window.enablePanel(true);
+
+    window.enableControl(kNewFolderButton, true);
+    EXPECT_EQ(hover(), QString());
+    QToolTip::hideText();
 }
 
 } // namespace

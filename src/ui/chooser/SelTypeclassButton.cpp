@@ -59,7 +59,8 @@ void CSelTypeclassButton::paintEvent(QPaintEvent*)
     const int left = std::max(static_cast<int>((w - 6 * s - width1 - width2) / 2), Scaled(5));
     const int right = static_cast<int>(w - 6 * s);
     const int top = static_cast<int>(6 * s);
-    DrawPart(p, QRect(QPoint(left, top), QPoint(right - 1, h - 1)), first, kTextDark);
+    // A name too long for the card keeps its end; the description gives way first.
+    DrawPart(p, QRect(QPoint(left, top), QPoint(right - 1, h - 1)), FitLabel(first, font, right - left), kTextDark);
     DrawPart(p, QRect(QPoint(left + width1, top), QPoint(right - 1, h - 1)), second, kTextLight);
 
     if (selected()) {

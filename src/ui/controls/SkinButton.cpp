@@ -6,7 +6,10 @@
 #include "SkinColours.h"
 #include "SkinImages.h"
 
+#include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace blockdock {
 namespace {
@@ -81,6 +84,35 @@ void CSkinButton::setSelected(bool selected)
         return;
     selected_ = selected;
     update();
+}
+
+void CSkinButton::setDisabledReason(const QString& reason)
+{
+    disabledReason_ = reason;
+}
+
+bool CSkinButton::event(QEvent* event)
+{
+    const bool greyed = !disabledReason_.isEmpty() && testAttribute(Qt::WA_ForceDisabled)
+        && (!parentWidget() || parentWidget()->isEnabled());
+    if (!greyed)
+        return QPushButton::event(event);
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), disabledReason_, this);
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && rect().contains(mouse->position().toPoint()))
+            emit command(id_);
+        return true;
+    }
+    default:
+        return QPushButton::event(event);
+    }
 }
 
 void CSkinButton::enterEvent(QEnterEvent* event)

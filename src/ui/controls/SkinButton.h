@@ -23,12 +23,17 @@ public:
     bool hovered() const { return hovered_; }
     bool selected() const { return selected_; }
     void setSelected(bool selected);
+    // Why the button may be greyed. While it is disabled by itself, not by a window disabled
+    // around it, the reason is its tooltip and a click still gives its command, so the command
+    // can tell the user why nothing else happens.
+    void setDisabledReason(const QString& reason);
 
 signals:
     // A click, carrying the button's id.
     void command(int id);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -42,6 +47,7 @@ private:
     QRect icon_;
     bool hovered_ = false;
     bool selected_ = false;
+    QString disabledReason_;
 };
 
 } // namespace blockdock

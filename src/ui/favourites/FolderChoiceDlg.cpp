@@ -5,6 +5,7 @@
 #include "DialogFrame.h"
 #include "ElidedText.h"
 #include "Fonts.h"
+#include "Labels.h"
 #include "ShareSelComboBox.h"
 #include "controls/SkinButton.h"
 #include "thumbnails/FitThumbnail.h"
@@ -131,7 +132,8 @@ void CFolderChoiceDlg::paintEvent(QPaintEvent*)
                   QPoint(Scaled(203) + w, Scaled(116)));
     p.setFont(UiFont(FontNormal));
     p.setPen(skin::kTextDark);
-    DrawElidedLine(p, QRect(QPoint(Scaled(127) + w, Scaled(100)), QPoint(Scaled(116 + 80) + w - 1, Scaled(124) - 1)), folder());
+    const QRect folderLine(QPoint(Scaled(127) + w, Scaled(100)), QPoint(Scaled(116 + 80) + w - 1, Scaled(124) - 1));
+    DrawElidedLine(p, folderLine, FitLabel(folder(), p.font(), folderLine.width()));
 
     // Fitted to the square it is shown in, so copied as it is.
     p.drawImage(PreviewRect().topLeft(), preview_);

@@ -1,6 +1,7 @@
 #include "ShareSelComboBox.h"
 
 #include "Fonts.h"
+#include "Labels.h"
 
 #include <QKeyEvent>
 #include <algorithm>
@@ -29,7 +30,8 @@ public:
         painter->fillRect(option.rect, background);
         painter->setFont(UiFont(FontNormal));
         painter->setPen(kItemText);
-        painter->drawText(option.rect, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        painter->drawText(option.rect, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter,
+                          FitLabel(index.data().toString(), painter->font(), option.rect.width()));
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override

@@ -7,9 +7,12 @@ class QWidget;
 
 namespace blockdock {
 
+class Settings;
+
 class SkinFavouritesDialogs final : public FavouritesDialogs {
 public:
-    explicit SkinFavouritesDialogs(QWidget* owner) : owner_(owner) {}
+    // settings keep the folder drawings were last added from.
+    SkinFavouritesDialogs(QWidget* owner, Settings& settings) : owner_(owner), settings_(settings) {}
 
     int popupMenu(const std::vector<MenuItem>& items) override;
     QStringList chooseDrawings() override;
@@ -23,6 +26,7 @@ public:
 
 private:
     QWidget* owner_;
+    Settings& settings_;
 };
 
 } // namespace blockdock

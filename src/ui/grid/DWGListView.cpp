@@ -312,8 +312,12 @@ void CDWGListView::mousePressEvent(QMouseEvent* event)
         if (event->button() == Qt::LeftButton) {
             post(UM_PANEL_ACTION, kPressed, index);
             post(UM_PANEL_ACTION, kPressedFollowUp, index);
-        } else if (event->button() == Qt::RightButton && model_->fromFile(index)) {
-            post(UM_FAVOURITES_EVENT, kRightPressed, index);
+        } else if (event->button() == Qt::RightButton) {
+            // The press selects the item as a left press does, so the status line follows it
+            // before any menu opens.
+            post(UM_PANEL_ACTION, kPressed, index);
+            if (model_->fromFile(index))
+                post(UM_FAVOURITES_EVENT, kRightPressed, index);
         }
     }
     QListView::mousePressEvent(event);

@@ -2,6 +2,7 @@
 
 #include "DisplayScale.h"
 #include "Fonts.h"
+#include "Labels.h"
 #include "ThumbnailModel.h"
 #include "controls/SkinColours.h"
 
@@ -69,7 +70,10 @@ void ThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect textRect = cell.label.adjusted(-kWiden, -kWidenTop, kWiden, kWidenBottom);
     painter->setFont(font);
     painter->setPen(selected ? skin::kAccentBlue : QColor(Qt::black));
-    const QString text = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width());
+    // The label is cut for the plain font; the bold one of a selected item may need another cut.
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (QFontMetrics(font).horizontalAdvance(text) > textRect.width())
+        text = FitLabel(index.data(ThumbnailModel::TitleRole).toString(), font, textRect.width());
     painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
 
     painter->restore();

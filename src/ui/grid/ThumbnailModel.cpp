@@ -23,9 +23,11 @@ QVariant ThumbnailModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole: {
         if (isAdTile(row))
             return adName_;
-        const QString title = FileTitleFromPath(paths_[row], false);
-        return FitLabel(title) == title ? QVariant() : QVariant(title);
+        const QString whole = title(row);
+        return FitLabel(whole) == whole ? QVariant() : QVariant(whole);
     }
+    case TitleRole:
+        return title(row);
     case AdTileRole:
         return isAdTile(row);
     case AdPictureRole:
@@ -80,11 +82,14 @@ bool ThumbnailModel::isAdTile(int row) const
     return row == 0 && hasAd_ && !paths_.isEmpty() && paths_.front().isEmpty();
 }
 
+QString ThumbnailModel::title(int row) const
+{
+    return isAdTile(row) ? adName_ : FileTitleFromPath(paths_[row], false);
+}
+
 QString ThumbnailModel::label(int row) const
 {
-    if (isAdTile(row))
-        return adName_;
-    return FitLabel(FileTitleFromPath(paths_[row], false));
+    return isAdTile(row) ? adName_ : FitLabel(title(row));
 }
 
 } // namespace blockdock

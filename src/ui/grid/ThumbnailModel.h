@@ -15,8 +15,8 @@ class ThumbnailModel final : public QAbstractListModel {
     Q_OBJECT
 public:
     // Besides the label (DisplayRole), the cell picture (DecorationRole) and the full title when
-    // the label is cut (ToolTipRole).
-    enum Role { AdPictureRole = Qt::UserRole, AdTileRole };
+    // the label is cut (ToolTipRole); TitleRole is the uncut label.
+    enum Role { AdPictureRole = Qt::UserRole, AdTileRole, TitleRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -39,7 +39,9 @@ public:
     void clearAdTile();
     bool isAdTile(int row) const;
 
-    // The label of an item: its file title without extension, cut to the cell, or the ad's name.
+    // The label of an item: its file title without extension, or the ad's name, uncut (title) and
+    // cut to the cell (label).
+    QString title(int row) const;
     QString label(int row) const;
 
 private:

@@ -2,8 +2,10 @@
 
 #include "Bitmaps.h"
 #include "DesignRect.h"
+#include "ElidedText.h"
 #include "Fonts.h"
 #include "HighlightedText.h"
+#include "PathNames.h"
 #include "controls/SkinColours.h"
 #include "controls/SkinImages.h"
 #include "thumbnails/FitThumbnail.h"
@@ -43,7 +45,7 @@ void DrawButton(QPainter& p, const QRect& box, const QString& caption, bool hove
 void DrawLine(QPainter& p, const QRect& box, const QString& text)
 {
     p.setPen(kTextDark);
-    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    DrawFittedLine(p, box, text);
 }
 
 } // namespace
@@ -67,13 +69,6 @@ bool InSearchRowActivationArea(const QPoint& point)
     return DesignRect(0, 0, 420, 60).contains(point);
 }
 
-QString SearchRowName(const QString& fileName)
-{
-    if (fileName.size() > 4 && fileName.endsWith(QStringLiteral(".dwg"), Qt::CaseInsensitive))
-        return fileName.chopped(4);
-    return fileName;
-}
-
 QString SearchRowLibrary(const QString& className, const QString& subClassName)
 {
     const qsizetype dots = subClassName.indexOf(QStringLiteral(".."));
@@ -93,7 +88,7 @@ void PaintSearchRow(QPainter& p, const QRect& row, const SearchRow& result, cons
     p.drawImage(row.topLeft(), cell);
 
     p.setFont(UiFont(FontNormal));
-    DrawHighlightedText(p, SearchRowName(result.name), keyword, InRow(row, 100, 10, 420, 30), kTextDark);
+    DrawHighlightedText(p, BlockNameFromFileName(result.name), keyword, InRow(row, 100, 10, 420, 30), kTextDark);
     DrawHighlightedText(p, SearchRowLibrary(result.className, result.subClassName), keyword, InRow(row, 100, 30, 420, 50),
                         kTextLight);
 

@@ -28,8 +28,6 @@ int SearchRowPart(const QPoint& point);
 // A double-click here uses the row: the preview and the two text lines.
 bool InSearchRowActivationArea(const QPoint& point);
 
-// The name line: fileName without a final ".dwg" (any case) when longer than four characters.
-QString SearchRowName(const QString& fileName);
 // The library line: class ">" sub-class, a sub-class holding ".." keeping what follows the first.
 QString SearchRowLibrary(const QString& className, const QString& subClassName);
 

@@ -2,6 +2,7 @@
 
 #include "DisplayScale.h"
 #include "Fonts.h"
+#include "Labels.h"
 #include "MessagePump.h"
 #include "PanelIds.h"
 #include "controls/ScrollBarEx.h"
@@ -146,7 +147,8 @@ void CClassListCtrl::drawRow(QPainter& painter, const QRect& rect, int row, bool
     painter.setFont(UiFont(selected || hovered ? FontBold : FontNormal));
     painter.setPen(selected ? skin::kAccentBlue : kRowText);
     const QRect textBox(rect.left() + Scaled(28), rect.top(), rect.right() + 1 - (rect.left() + Scaled(28)), rect.height());
-    painter.drawText(textBox, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, item(row) ? item(row)->text() : QString());
+    const QString text = item(row) ? item(row)->text() : QString();
+    painter.drawText(textBox, Qt::TextSingleLine | Qt::AlignLeft | Qt::AlignVCenter, FitLabel(text, painter.font(), textBox.width()));
 
     const int x = IconPairX(row, tabMarker(row)) + (selected ? 16 : 0);
     DrawSkin(painter, QRect(rect.left() + Scaled(5), rect.top() + Scaled(7), Scaled(15), Scaled(15)), SpriteRect(x, 88, 16));

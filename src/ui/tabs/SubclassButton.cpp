@@ -1,8 +1,8 @@
 #include "SubclassButton.h"
 
 #include "DisplayScale.h"
-#include "ElidedText.h"
 #include "Fonts.h"
+#include "Labels.h"
 #include "MessagePump.h"
 #include "TabModel.h"
 #include "controls/SkinColours.h"
@@ -41,7 +41,7 @@ void CSubclassButton::paintEvent(QPaintEvent*)
     const QRect textBox = box.adjusted(0, 0, 0, -barHeight);
     p.setFont(UiFont(lit ? FontBold : FontNormal));
     p.setPen(lit ? skin::kAccentBlue : QColor(Qt::black));
-    DrawElidedLine(p, textBox, shownTitle(), Qt::AlignCenter);
+    p.drawText(textBox, Qt::TextSingleLine | Qt::AlignCenter, FitLabel(shownTitle(), p.font(), textBox.width()));
 
     if (selected())
         p.fillRect(QRect(0, box.height() - barHeight, box.width(), barHeight), skin::kAccentBlue);

@@ -654,6 +654,52 @@ TEST(SelTypeclassButton, LongTextsStartFiveUnitsFromTheLeft)
     }
 }
 
+// English names are narrower than if every letter were a "D": a description that fits beside the
+// name is drawn whole, right after it; one that does not is cut at the card's edge, and a name too
+// long for the card keeps its end.
+TEST(SelTypeclassButton, DescriptionFollowsTheNameAndIsCutOnlyAtTheEdge)
+{
+    const struct {
+        const char* name;
+        const char* describe;
+        bool fits;
+    } cases[] = {
+        {"Office Furniture", "Desks", true},
+        {"Office Furniture", "Desks, chairs, sofas, cabinets and shelves", false},
+        {"Office and meeting room furniture collection 2024", "Desks", false},
+    };
+    for (const auto& [width, height] : {std::pair{1600, 1200}, std::pair{1920, 1080}}) {
+        test::UseScreen(width, height);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            CSelTypeclassButton card(2000, U(c.name), U(c.describe), nullptr);
+            card.resize(Scaled(225), Scaled(38));
+            const QString first = U("+ ") + U(c.name);
+            const QString second = U("（") + U(c.describe) + U("）");
+            const int room = card.width() - Scaled(6) - Scaled(5);
+            ASSERT_EQ(MeasureLabel(first + second).width() <= room, c.fits) << "the case fits as it says";
+            test::TextRecordingDevice device(card.size());
+            device.render(card);
+            ASSERT_GE(device.texts.size(), 1u);
+            const test::DrawnText& name = device.texts[0];
+            if (c.fits) {
+                ASSERT_EQ(device.texts.size(), 2u);
+                EXPECT_EQ(name.text, first);
+                EXPECT_EQ(device.texts[1].text, second);
+                EXPECT_NEAR(device.texts[1].extent.left(), name.extent.right(), 1.0) << "no gap";
+            } else if (MeasureLabel(first).width() <= room) {
+                EXPECT_EQ(name.text, first);
+                ASSERT_EQ(device.texts.size(), 2u);
+                EXPECT_TRUE(device.texts[1].text.endsWith(QChar(0x2026))) << device.texts[1].text.toStdString();
+                EXPECT_LE(device.texts[1].extent.right(), card.width() - Scaled(6) + 0.5);
+            } else {
+                EXPECT_TRUE(name.text.contains(U("...")) && name.text.endsWith(U("2024"))) << name.text.toStdString();
+                EXPECT_LE(name.extent.right(), card.width() - Scaled(6) + 0.5);
+            }
+        }
+    }
+}
+
 TEST_F(ChooserTest, ProgramChooserIsTrueOnlyForDone)
 {
     UseCatalogue({1});

@@ -1,4 +1,5 @@
 #include "DialogTestSupport.h"
+#include "TextRecorder.h"
 #include "UiTestSupport.h"
 
 #include "Bitmaps.h"
@@ -104,6 +105,38 @@ TEST(FolderChoiceDlg, FolderBoxArrowAndListFollowTheDestinationLabel)
             shiftAtOne = w;
         else
             EXPECT_GT(w, shiftAtOne);
+    }
+}
+
+// Folder names often differ only at the end: a name too long for the folder box or the dropped
+// list keeps it.
+TEST(FolderChoiceDlg, LongFolderNamesKeepTheirEndInTheBoxAndTheList)
+{
+    const QStringList folders{QStringLiteral("我的客厅家具收藏夹12"), QStringLiteral("我的客厅家具收藏夹13")};
+    for (const auto& [width, height] : {std::pair{1600, 1200}, std::pair{1920, 1080}}) {
+        test::UseScreen(width, height);
+        CMoveCollectBlkDlg dialog(nullptr, QStringLiteral("床.dwg"), QImage(), folders, [](const QString&) { return true; });
+        dialog.show();
+        test::TextRecordingDevice device(dialog.size());
+        device.render(dialog);
+        QStringList inBox;
+        for (const test::DrawnText& text : device.texts)
+            if (dialog.folderBox().contains(text.extent.center().toPoint()))
+                inBox << text.text;
+        ASSERT_EQ(inBox.size(), 1);
+        EXPECT_TRUE(inBox[0].contains(QStringLiteral("...")) && inBox[0].endsWith(QStringLiteral("12"))) << inBox[0].toStdString();
+
+        QTest::mouseClick(&dialog, Qt::LeftButton, {}, dialog.folderBox().center());
+        ShareSelComboBox* list = FolderList(dialog);
+        ASSERT_TRUE(list->isVisible());
+        test::TextRecordingDevice listed(list->size());
+        listed.render(*list);
+        ASSERT_EQ(listed.texts.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            const QString& shown = listed.texts[static_cast<size_t>(i)].text;
+            EXPECT_TRUE(shown.contains(QStringLiteral("...")) && shown.endsWith(folders[i].right(2))) << shown.toStdString();
+        }
+        list->hide();
     }
 }
 

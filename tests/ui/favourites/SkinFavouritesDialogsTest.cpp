@@ -2,9 +2,13 @@
 #include "UiTestSupport.h"
 
 #include "../../support/TempDir.h"
+#include "../../support/TestHome.h"
 
 #include "Bitmaps.h"
 #include "DesignRect.h"
+#include "QtTranslations.h"
+#include "Settings.h"
+#include "StandardFolders.h"
 #include "favourites/FolderChoiceDlg.h"
 #include "favourites/FolderNameDlg.h"
 #include "favourites/ShareDialog.h"
@@ -16,9 +20,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace blockdock {
@@ -45,7 +51,9 @@ TEST(SkinFavouritesDialogs, PopupMenuListsTheItemsAndAnswersTheChosenCommand)
     test::UseScreen(1600, 1200);
     QWidget panel;
     panel.show();
-    SkinFavouritesDialogs dialogs(&panel);
+    test::TempDir config;
+    Settings settings(config.file(QStringLiteral("blockdock.ini")));
+    SkinFavouritesDialogs dialogs(&panel, settings);
     const std::vector<MenuItem> items{{2000, QStringLiteral("重命名")}, {0, {}}, {2001, QStringLiteral("删除")}, {2002, QStringLiteral("移动")}};
     struct Case {
         const char* name;
@@ -75,7 +83,9 @@ TEST(SkinFavouritesDialogs, ChooseDrawingsOffersExistingDrawingsOnly)
     test::UseScreen(1600, 1200);
     QWidget panel;
     panel.show();
-    SkinFavouritesDialogs dialogs(&panel);
+    test::TempDir config;
+    Settings settings(config.file(QStringLiteral("blockdock.ini")));
+    SkinFavouritesDialogs dialogs(&panel, settings);
     test::TempDir folder;
     for (const char* name : {"a.dwg", "B.DWG"})
         ASSERT_TRUE(QFile::copy(kDrawing, folder.file(QString::fromLatin1(name))));
@@ -96,12 +106,62 @@ TEST(SkinFavouritesDialogs, ChooseDrawingsOffersExistingDrawingsOnly)
     EXPECT_TRUE(dialogs.chooseDrawings().isEmpty());
 }
 
+// The chooser speaks Chinese like the panel, and opens where drawings were last added from, in
+// this run or an earlier one, while that folder exists; else in the Documents folder.
+TEST(SkinFavouritesDialogs, ChooserIsChineseAndOpensWhereDrawingsWereLastAdded)
+{
+    test::UseScreen(1600, 1200);
+    test::UseTestHome();
+    static const bool translated = InstallQtChineseTranslations(*qApp);
+    ASSERT_TRUE(translated) << "Qt's zh_CN translations are missing (qt6-translations-l10n)";
+    QWidget panel;
+    panel.show();
+    test::TempDir config;
+    Settings settings(config.file(QStringLiteral("blockdock.ini")));
+    auto drawings = std::make_unique<test::TempDir>();
+    ASSERT_TRUE(QFile::copy(kDrawing, drawings->file(QStringLiteral("a.dwg"))));
+
+    // Picks a.dwg from the drawings folder when pick is set, else cancels; gives where it opened.
+    const auto choose = [&](SkinFavouritesDialogs& dialogs, bool pick) {
+        QString openedIn;
+        QStringList buttons;
+        WhenShown<QFileDialog>(panel, [&](QFileDialog& chooser) {
+            openedIn = chooser.directory().absolutePath();
+            for (const QPushButton* button : chooser.findChildren<QPushButton*>())
+                buttons << button->text();
+            if (!pick) {
+                chooser.reject();
+                return;
+            }
+            chooser.setDirectory(drawings->path());
+            chooser.selectFile(QStringLiteral("a.dwg"));
+            QMetaObject::invokeMethod(&chooser, "accept");
+        });
+        const QStringList chosen = dialogs.chooseDrawings();
+        EXPECT_EQ(chosen.isEmpty(), !pick);
+        EXPECT_TRUE(buttons.contains(QStringLiteral("取消"))) << buttons.join(u'|').toStdString();
+        EXPECT_FALSE(buttons.join(u'|').contains(QStringLiteral("Cancel"))) << buttons.join(u'|').toStdString();
+        return openedIn;
+    };
+
+    SkinFavouritesDialogs first(&panel, settings);
+    EXPECT_EQ(choose(first, false), QDir(DocumentsFolder()).absolutePath()) << "nothing added yet";
+    EXPECT_EQ(choose(first, true), QDir(DocumentsFolder()).absolutePath()) << "a cancel is not remembered";
+    EXPECT_EQ(choose(first, false), drawings->path());
+    SkinFavouritesDialogs nextRun(&panel, settings);
+    EXPECT_EQ(choose(nextRun, false), drawings->path());
+    drawings.reset();
+    EXPECT_EQ(choose(nextRun, false), QDir(DocumentsFolder()).absolutePath()) << "the folder is gone";
+}
+
 TEST(SkinFavouritesDialogs, CollectShowsTheBlockFilesPreviewAndAnswersTheCollectResult)
 {
     test::UseScreen(1600, 1200);
     QWidget panel;
     panel.show();
-    SkinFavouritesDialogs dialogs(&panel);
+    test::TempDir config;
+    Settings settings(config.file(QStringLiteral("blockdock.ini")));
+    SkinFavouritesDialogs dialogs(&panel, settings);
     const QRect square = DesignRect(21, 51, 101, 131);
     struct Case {
         const char* name;
@@ -133,7 +193,9 @@ TEST(SkinFavouritesDialogs, EditNamePicksTheDialogOfTheMode)
     test::UseScreen(1600, 1200);
     QWidget panel;
     panel.show();
-    SkinFavouritesDialogs dialogs(&panel);
+    test::TempDir config;
+    Settings settings(config.file(QStringLiteral("blockdock.ini")));
+    SkinFavouritesDialogs dialogs(&panel, settings);
     struct Case {
         const char* name;
         NameDialogMode mode;
@@ -163,7 +225,9 @@ TEST(SkinFavouritesDialogs, ShareRunsTheRequestOffThePanelThread)
     test::UseScreen(1600, 1200);
     QWidget panel;
     panel.show();
-    SkinFavouritesDialogs dialogs(&panel);
+    test::TempDir config;
+    Settings settings(config.file(QStringLiteral("blockdock.ini")));
+    SkinFavouritesDialogs dialogs(&panel, settings);
     std::atomic<bool> offPanelThread = false;
     const std::thread::id panelThread = std::this_thread::get_id();
     WhenShown<ShareDialog>(panel, [](ShareDialog& shown) {

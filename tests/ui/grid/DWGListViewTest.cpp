@@ -1,3 +1,4 @@
+#include "../TextRecorder.h"
 #include "../UiTestSupport.h"
 #include "../../support/PixelDifference.h"
 #include "Bitmaps.h"
@@ -249,9 +250,11 @@ TEST_P(Grid, PressesAndDoubleClicksPostTheirMessages)
         {"left press on a picture", Qt::LeftButton, false, 1, Picture, {Action(1, 1), Action(22, 1)}, 1},
         {"left press on a label", Qt::LeftButton, false, 2, Label, {Action(1, 2), Action(22, 2)}, 2},
         {"left press between items", Qt::LeftButton, false, 1, Between, {}, -1},
-        {"right press on a picture from its file", Qt::RightButton, false, 1, Picture, {Favourites(8, 1)}, 1},
-        {"right press on a label from its file", Qt::RightButton, false, 0, Label, {Favourites(8, 0)}, 0},
-        {"right press on a drawing without preview", Qt::RightButton, false, 3, Picture, {}, 3},
+        // A right press selects too, and says so first, so the status line follows it.
+        {"right press on a picture from its file", Qt::RightButton, false, 1, Picture, {Action(1, 1), Favourites(8, 1)}, 1},
+        {"right press on a label from its file", Qt::RightButton, false, 0, Label, {Action(1, 0), Favourites(8, 0)}, 0},
+        {"right press on a drawing without preview", Qt::RightButton, false, 3, Picture, {Action(1, 3)}, 3},
+        {"right press between items", Qt::RightButton, false, 1, Between, {}, -1},
         {"double-click on a picture", Qt::LeftButton, true, 2, Picture, {Action(1, 2), Action(22, 2), Action(3, 2)}, 2},
         {"double-click on a label", Qt::LeftButton, true, 0, Label, {Action(1, 0), Action(22, 0), Action(4, 0)}, 0},
         {"double-click between items", Qt::LeftButton, true, 0, Between, {}, -1},
@@ -336,9 +339,48 @@ TEST_P(Grid, LabelsComeFromTheFileTitle)
     EXPECT_EQ(label(0), QStringLiteral("a.b"));
     EXPECT_EQ(label(1), QStringLiteral("门 M1021"));
     EXPECT_EQ(label(2), FitLabel(longTitle));
-    EXPECT_TRUE(label(2).endsWith(QStringLiteral("...")));
+    EXPECT_TRUE(label(2).contains(QStringLiteral("..."))) << "cut";
+    EXPECT_TRUE(label(2).endsWith(QChar(u'长'))) << "keeping its end";
     EXPECT_EQ(grid->model()->index(2, 0).data(Qt::ToolTipRole).toString(), longTitle) << "the full title on hover";
     EXPECT_EQ(label(3), QStringLiteral("noextension"));
+}
+
+// The labels as drawn, plain and selected (bold): names that fit show whole; names too long for
+// the cell keep the end that tells them apart.
+TEST_P(Grid, DrawnLabelsShowNamesWholeWhereTheyFitAndKeepTheirEnds)
+{
+    const QStringList fitting{QStringLiteral("Coffee table 1200"), QStringLiteral("Coffee table 1400"),
+                              QStringLiteral("Coffee table 1600"), QStringLiteral("Coffee table 1800"),
+                              QStringLiteral("Coffee table 2000"), QStringLiteral("Coffee table 2200")};
+    QStringList tooLong;
+    for (const QString& name : fitting)
+        tooLong << QStringLiteral("Coffee table with tempered glass top and oak legs ") + name.right(4);
+    for (const QStringList& names : {fitting, tooLong}) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << QStringLiteral("/nowhere/") + name + QStringLiteral(".dwg");
+        grid->SetPaths(paths);
+        for (int selected = 0; selected < static_cast<int>(names.size()); ++selected) {
+            grid->selectItem(selected);
+            test::TextRecordingDevice device(grid->size());
+            device.render(*grid);
+            // The selected item is drawn last; each label ends as one name does.
+            QStringList drawn;
+            for (const test::DrawnText& text : device.texts) {
+                drawn << text.text;
+                EXPECT_LE(text.extent.width(), Cell(0).label.width() + 12) << text.text.toStdString() << " beyond the label";
+            }
+            drawn.sort();
+            ASSERT_EQ(drawn.size(), names.size());
+            for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+                SCOPED_TRACE(drawn[i].toStdString());
+                if (names == fitting)
+                    EXPECT_EQ(drawn[i], names[i]);
+                else
+                    EXPECT_TRUE(drawn[i].contains(QStringLiteral("...")) && drawn[i].endsWith(names[i].right(4)));
+            }
+        }
+    }
 }
 
 TEST_P(Grid, RenameKeepsThePictureAndChangesTheLabel)
@@ -427,8 +469,9 @@ TEST_P(Grid, AdTileShowsTheAdsNameAndPicture)
     EXPECT_EQ(test::Darkest(image, ad.label), QColor(Qt::black));
     EXPECT_TRUE(Take().empty()) << "the ad tile is no file";
 
+    // A right press selects the tile as a left one does, and opens no block menu.
     QTest::mousePress(grid->viewport(), Qt::RightButton, {}, InViewport(ad.picture));
-    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(Take(), std::vector<Posted>{Action(1, 0)});
     QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, InViewport(ad.picture));
     QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, InViewport(ad.picture));
     EXPECT_EQ(Take(), (std::vector<Posted>{Action(1, 0), Action(22, 0)}));

@@ -9,16 +9,21 @@
 #include "IniFile.h"
 #include "PanelIds.h"
 #include "PopTipDlg.h"
+#include "QtTranslations.h"
+#include "Settings.h"
 #include "ShowList.h"
 #include "chooser/SelClassDlg.h"
 #include "controls/SkinButton.h"
 #include "favourites/FolderChoiceDlg.h"
 #include "favourites/FolderNameDlg.h"
 #include "favourites/ShareDialog.h"
+#include "favourites/SkinFavouritesDialogs.h"
 #include "search/SearchListCtrl.h"
 #include "thumbnails/DwgPreview.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -63,11 +68,23 @@ void MakeLibraries(const QString& root)
             QFile::copy(drawings + QLatin1String(kDrawings[(n++) % std::size(kDrawings)]),
                 folder + QStringLiteral("/%1 %2.dwg").arg(title).arg(i + 1, 2, 10, QLatin1Char('0')));
     }
+    // English names, of which several differ only at the end.
+    const QString tables = root + QStringLiteral("/Office Furniture/01..Coffee tables");
+    QDir().mkpath(tables);
+    QDir().mkpath(root + QStringLiteral("/Office Furniture/02..Executive office chairs"));
+    const QStringList english{QStringLiteral("Coffee table 1200"), QStringLiteral("Coffee table 1400"),
+        QStringLiteral("Coffee table 1600"), QStringLiteral("Coffee table 1800"), QStringLiteral("Coffee table 2000"),
+        QStringLiteral("Coffee table 2200"), QStringLiteral("Coffee table with tempered glass top and oak legs 1200"),
+        QStringLiteral("Coffee table with tempered glass top and oak legs 1400")};
+    for (const QString& name : english)
+        QFile::copy(drawings + QLatin1String(kDrawings[(n++) % std::size(kDrawings)]), tables + u'/' + name + QStringLiteral(".dwg"));
     QDir().mkpath(root + QStringLiteral("/卫浴洁具/01..马桶"));
     QFile::copy(drawings + QLatin1String(kDrawings[0]), root + QStringLiteral("/卫浴洁具/01..马桶/马桶 01.dwg"));
     WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), QStringLiteral("家具"), QStringLiteral("1"));
     WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), QStringLiteral("卫浴洁具"), QStringLiteral("1"));
-    WriteShowList(root, {{QStringLiteral("家具"), {}}, {QStringLiteral("卫浴洁具"), {}}, {QStringLiteral("门窗"), {}}});
+    WriteIniValue(root + QStringLiteral("/version.ini"), QStringLiteral("version"), QStringLiteral("Office Furniture"), QStringLiteral("1"));
+    WriteShowList(root, {{QStringLiteral("家具"), {}}, {QStringLiteral("卫浴洁具"), {}}, {QStringLiteral("门窗"), {}},
+        {QStringLiteral("Office Furniture"), {}}});
 }
 
 class Shooter {
@@ -127,6 +144,11 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
     state.downloadState = 0;
     state.pendingLibraries.clear();
 
+    open(QStringLiteral("Office Furniture"));
+    window.selectGridItem(6);
+    controller.handleMessage({UM_PANEL_ACTION, 1, 6});
+    shoot.save(window, "library-english");
+
     open(QStringLiteral("卫浴洁具"));
     state.updateAvailable = true;
     window.showControl(kUpdateNowButton, true);
@@ -148,6 +170,9 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
     controller.selectTab(kFavouritesTab, true);
     settle();
     shoot.save(window, "favourites-empty");
+    window.enableControl(kNewFolderButton, false);
+    shoot.save(window, "favourites-folder-limit");
+    window.enableControl(kNewFolderButton, true);
     const struct {
         int sync;
         const char* name;
@@ -194,7 +219,9 @@ void ShootPanel(const QSize& screen, Shooter& shoot)
         window.showControl(kSearchResultList, true);
         shoot.save(window, name);
     };
-    showRows({row("椅子组合.dwg", "01..椅子", 0), row("办公椅.dwg", "01..椅子", 1), row("餐椅A.dwg", "02..餐椅", 2, false, 40),
+    showRows({row("椅子组合.dwg", "01..椅子", 0),
+              row("Executive office chair with adjustable armrests, lumbar support and headrest 1200.dwg", "04..Office chairs", 0),
+              row("办公椅.dwg", "01..椅子", 1), row("餐椅A.dwg", "02..餐椅", 2, false, 40),
               row("餐椅B.dwg", "02..餐椅", 3), row("摇椅.dwg", "03..休闲椅", 4), row("吧椅.dwg", "03..休闲椅", 5, true),
               row("折叠椅.dwg", "03..休闲椅", 2, true)},
              "search-results");
@@ -247,6 +274,21 @@ void ShootFavouritesDialogs(Shooter& shoot)
         renameBlock.show();
         Press(renameBlock, CFolderNameDlg::AcceptId);
         shoot.save(renameBlock, "favourites-rename-block");
+    }
+
+    {
+        // The file chooser of "添加图块", in the Documents folder of a first run.
+        test::TempDir config;
+        Settings settings(config.file(QStringLiteral("blockdock.ini")));
+        QWidget owner;
+        SkinFavouritesDialogs dialogs(&owner, settings);
+        QTimer::singleShot(0, [&shoot] {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                shoot.save(*chooser, "favourites-add-blocks");
+                chooser->reject();
+            }
+        });
+        (void)dialogs.chooseDrawings();
     }
 
     const QStringList kinds{QStringLiteral("家具"), QStringLiteral("卫浴洁具"), QStringLiteral("门窗")};
@@ -310,9 +352,13 @@ int main(int argc, char** argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
+    bool translated = false;
     for (const auto& [screen, suffix] : {std::pair{QSize(1600, 1200), "-1.00"}, std::pair{QSize(1920, 1080), "-1.28"}}) {
         blockdock::Shooter shoot(folder, QLatin1String(suffix));
         blockdock::ShootPanel(screen, shoot);
+        // The application exists once the panel's pictures are taken.
+        if (!translated)
+            translated = blockdock::InstallQtChineseTranslations(*qApp);
         blockdock::ShootDialogs(screen, shoot);
     }
     std::printf("Screenshots in %s\n", argv[1]);

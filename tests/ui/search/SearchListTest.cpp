@@ -1,6 +1,7 @@
 // The search result list: each row state drawn at scale 1 and 1.28, the name and library lines,
 // the inline progress, and the hit areas and messages of the list.
 
+#include "../TextRecorder.h"
 #include "../UiTestSupport.h"
 #include "../../panel/PanelFakes.h"
 
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace blockdock {
 namespace {
@@ -145,15 +148,52 @@ TEST_P(SearchRowPaintTest, HoverSelectionAndHighlight)
     EXPECT_TRUE(HasNear(plain, DesignRect(100, 30, 420, 50), skin::kAccentBlue));
 }
 
+// A name longer than its line keeps its start and the end that tells it from its neighbours, and
+// the search text stays highlighted where it is kept; a name that fits is drawn whole.
+TEST_P(SearchRowPaintTest, LongNamesAreCutInTheirLineKeepingTheirEndAndHighlight)
+{
+    const QString longName = u"Executive office chair with adjustable armrests, lumbar support and headrest 1200"_s;
+    for (const QString& name : {longName, u"Coffee table 1200"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        SearchRow row = Row(0);
+        row.name = name + u".dwg"_s;
+        const QRect rowRect(0, 0, Scaled(740), SearchRowHeight());
+        test::TextRecordingDevice device(rowRect.size());
+        {
+            QPainter p(&device);
+            PaintSearchRow(p, rowRect, row, SearchRowCell(QImage()), u"1200"_s, false, kNoPart);
+        }
+        QString nameLine;
+        double right = 0;
+        for (const test::DrawnText& drawn : device.texts) {
+            if (drawn.extent.center().y() < Scaled(30) && drawn.extent.left() < Scaled(420)) {
+                nameLine += drawn.text;
+                right = std::max(right, drawn.extent.right());
+            }
+        }
+        EXPECT_LE(right, Scaled(420) + 0.5) << "beyond the name line";
+        if (name == longName) {
+            EXPECT_TRUE(nameLine.startsWith(u"Executive office"_s)) << nameLine.toStdString();
+            EXPECT_TRUE(nameLine.contains(u"..."_s)) << nameLine.toStdString();
+            EXPECT_TRUE(nameLine.endsWith(u"headrest 1200"_s)) << nameLine.toStdString();
+        } else {
+            EXPECT_EQ(nameLine, name);
+        }
+
+        QImage image(rowRect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        PaintSearchRow(p, rowRect, row, SearchRowCell(QImage()), u"1200"_s, false, kNoPart);
+        p.end();
+        EXPECT_TRUE(HasNear(image, DesignRect(100, 10, 420, 30), skin::kAccentBlue)) << "the kept 1200 highlighted";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, SearchRowPaintTest, testing::Values(std::pair{1600, 1200}, std::pair{1920, 1080}),
                          [](const auto& info) { return info.param.first == 1600 ? std::string("Scale1") : std::string("Scale128"); });
 
-TEST(SearchRowTextTest, NameAndLibraryLines)
+TEST(SearchRowTextTest, LibraryLine)
 {
-    EXPECT_EQ(SearchRowName(u"Chair.DWG"_s), u"Chair"_s);
-    EXPECT_EQ(SearchRowName(u".dwg"_s), u".dwg"_s);
-    EXPECT_EQ(SearchRowName(u"a.dwg"_s), u"a"_s);
-    EXPECT_EQ(SearchRowName(u"Chair"_s), u"Chair"_s);
     EXPECT_EQ(SearchRowLibrary(u"家具"_s, u"01..椅子"_s), u"家具>椅子"_s);
     EXPECT_EQ(SearchRowLibrary(u"家具"_s, u"椅子"_s), u"家具>椅子"_s);
     EXPECT_EQ(SearchRowLibrary(u"家具"_s, u"a..b..c"_s), u"家具>b..c"_s);

@@ -1,3 +1,4 @@
+#include "../TextRecorder.h"
 #include "../UiTestSupport.h"
 #include "../../support/PixelDifference.h"
 #include "PanelIds.h"
@@ -175,6 +176,32 @@ TEST(ClassListCtrl, TextColourAndWeightShowSelectionAndHover)
         EXPECT_GE(ink.left(), 0);
         EXPECT_LE(ink.left(), 2);
         EXPECT_LE(std::abs((ink.top() + ink.bottom()) - (plain.height() - 1)), 2) << screen.width;
+    }
+}
+
+// A library name too long for its row is cut inside it, keeping its start and its end, never
+// clipped at the list's edge; one that fits is drawn whole.
+TEST(ClassListCtrl, LongNamesAreCutInsideTheirRow)
+{
+    for (const Screen& screen : kScreens) {
+        TabListFixture fixture(screen);
+        const QString longName = QStringLiteral("Office and meeting room furniture 2024");
+        fixture.list->setTabs({kTabs[0], kTabs[1], QStringLiteral("Office"), longName});
+        for (const int selected : {2, 3}) {
+            fixture.list->selectTab(selected);
+            test::TextRecordingDevice device(fixture.list->size());
+            device.render(*fixture.list);
+            QStringList drawn;
+            for (const test::DrawnText& text : device.texts) {
+                drawn << text.text;
+                EXPECT_LE(text.extent.right(), fixture.list->viewport()->width() + 0.5) << text.text.toStdString();
+            }
+            ASSERT_EQ(drawn.size(), 4);
+            EXPECT_EQ(drawn[2], QStringLiteral("Office"));
+            EXPECT_TRUE(drawn[3].startsWith(QStringLiteral("Office")) && drawn[3].contains(QStringLiteral("..."))
+                        && drawn[3].endsWith(QStringLiteral("2024")))
+                << drawn[3].toStdString();
+        }
     }
 }
 

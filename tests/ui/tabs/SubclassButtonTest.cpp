@@ -1,3 +1,4 @@
+#include "../TextRecorder.h"
 #include "../UiTestSupport.h"
 #include "PanelIds.h"
 #include "TabsTestSupport.h"
@@ -138,6 +139,17 @@ TEST(SubclassButton, LongTitleIsCutInsideTheButton)
     EXPECT_GE(ink.left(), 0);
     EXPECT_LT(ink.right(), image.width() - 1);
     EXPECT_LT(ink.bottom(), image.height() - Scaled(3));
+
+    // Folder names often differ only at the end: the cut keeps it.
+    for (const Screen& screen : kScreens) {
+        ButtonFixture numbered(screen, QStringLiteral("我的客厅家具收藏夹12"));
+        test::TextRecordingDevice device(numbered.button->size());
+        device.render(*numbered.button);
+        ASSERT_EQ(device.texts.size(), 1u);
+        EXPECT_TRUE(device.texts[0].text.contains(QStringLiteral("...")) && device.texts[0].text.endsWith(QStringLiteral("12")))
+            << device.texts[0].text.toStdString();
+        EXPECT_LE(device.texts[0].extent.right(), numbered.button->width() + 0.5);
+    }
 }
 
 TEST(SubclassButton, ClickDoubleClickAndRightPress)
